@@ -1,0 +1,4 @@
+// Tramontilia.exe: serves the game on loopback and opens the browser.
+#include "server.h"
+
+int main() { return run_host(); }

@@ -1,0 +1,26 @@
+// The operating system as the game host sees it: sockets, threads, the
+// console title and the browser. One implementation per platform
+// (platform_posix.cpp, platform_win32.cpp); the logic calls only these.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+typedef std::uintptr_t net_socket;  // a SOCKET on Windows, a file descriptor elsewhere
+const net_socket NET_INVALID = ~net_socket(0);
+
+bool net_start();                              // Windows Sockets 2.2 where needed
+net_socket net_stream_socket();                // IPv4 stream socket
+void net_reuse_address(net_socket s);          // SO_REUSEADDR = 1, result ignored
+bool net_bind_loopback(net_socket s, unsigned short port);  // 127.0.0.1:port
+bool net_listen(net_socket s, int backlog);
+int net_bound_port(net_socket s);              // port in host byte order
+net_socket net_accept(net_socket listener);    // NET_INVALID on failure
+long net_recv(net_socket s, char* buf, std::size_t len);        // <= 0: closed or error
+long net_send(net_socket s, const void* buf, std::size_t len);  // <= 0: error
+void net_close(net_socket s);
+
+// Starts fn(arg) on a detached thread; false when no thread could be started.
+bool thread_start_detached(void (*fn)(void*), void* arg);
+
+void console_set_title(const char* title);
+void open_browser(const char* url);            // failure is ignored

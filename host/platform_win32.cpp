@@ -1,0 +1,92 @@
+// Winsock 2.2, CreateThread, the console title and ShellExecuteA.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstring>
+#include <new>
+
+#include "platform.h"
+
+bool net_start() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+net_socket net_stream_socket() {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    return s == INVALID_SOCKET ? NET_INVALID : net_socket(s);
+}
+
+void net_reuse_address(net_socket s) {
+    int one = 1;
+    setsockopt(SOCKET(s), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
+}
+
+bool net_bind_loopback(net_socket s, unsigned short port) {
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    return bind(SOCKET(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+bool net_listen(net_socket s, int backlog) { return listen(SOCKET(s), backlog) == 0; }
+
+int net_bound_port(net_socket s) {
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    int len = sizeof addr;
+    getsockname(SOCKET(s), reinterpret_cast<sockaddr*>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
+net_socket net_accept(net_socket listener) {
+    SOCKET s = accept(SOCKET(listener), nullptr, nullptr);
+    return s == INVALID_SOCKET ? NET_INVALID : net_socket(s);
+}
+
+long net_recv(net_socket s, char* buf, std::size_t len) {
+    return recv(SOCKET(s), buf, int(len), 0);
+}
+
+long net_send(net_socket s, const void* buf, std::size_t len) {
+    // send takes an int count; larger blocks go out in several calls.
+    int chunk = len > 0x40000000u ? 0x40000000 : int(len);
+    return send(SOCKET(s), static_cast<const char*>(buf), chunk, 0);
+}
+
+void net_close(net_socket s) { closesocket(SOCKET(s)); }
+
+namespace {
+struct ThreadStart {
+    void (*fn)(void*);
+    void* arg;
+};
+
+DWORD WINAPI thread_main(LPVOID p) {
+    ThreadStart start = *static_cast<ThreadStart*>(p);
+    delete static_cast<ThreadStart*>(p);
+    start.fn(start.arg);
+    return 0;
+}
+}  // namespace
+
+bool thread_start_detached(void (*fn)(void*), void* arg) {
+    ThreadStart* start = new (std::nothrow) ThreadStart{fn, arg};
+    if (!start) return false;
+    HANDLE h = CreateThread(nullptr, 0, thread_main, start, 0, nullptr);
+    if (!h) {
+        delete start;
+        return false;
+    }
+    CloseHandle(h);
+    return true;
+}
+
+void console_set_title(const char* title) { SetConsoleTitleA(title); }
+
+void open_browser(const char* url) {
+    ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+}

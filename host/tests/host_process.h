@@ -1,0 +1,23 @@
+// Runs the built game host as a child process for the start-up and load
+// tests, with a stand-in xdg-open on PATH that records the opened address.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+struct HostProcess {
+    pid_t pid = -1;
+    int out_fd = -1;
+    std::string stub_dir;
+    std::string output;   // what it printed so far
+    int port = 0;         // read from the printed address
+
+    bool start();                      // false when it did not print an address in time
+    bool read_until(const std::string& text, int timeout_ms);
+    std::string opened_address(int timeout_ms);  // what the stub xdg-open received
+    void stop();
+    ~HostProcess() { stop(); }
+};
+
+// Connects to 127.0.0.1:port, sends request (if any), reads to EOF.
+std::string http_exchange(int port, const std::string& request);

@@ -1,0 +1,111 @@
+// The built host as a process: its console text, the port it takes, the
+// browser it opens, and many clients at once.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets.h"
+#include "host_process.h"
+
+namespace {
+
+std::string expected_console(int port) {
+    std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
+    return "==========================================\n"
+           "  Tramontilia: Vale dos Ventos\n"
+           "==========================================\n"
+           "O jogo abriu no seu navegador:\n  " + address + "\n\n"
+           "Se nao abrir sozinho, copie o endereco acima\n"
+           "e cole no navegador.\n\n"
+           ">>> Feche esta janela para sair do jogo. <<<\n";
+}
+
+// A listening socket on 127.0.0.1:port, or -1 when the port is taken.
+// Connections of earlier tests lingering in TIME_WAIT do not count as taken.
+int hold_port(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const std::string GET_ROOT = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+std::string page_response() {
+    const Asset& a = asset_page();
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(a.size) + "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n" +
+           std::string(reinterpret_cast<const char*>(a.data), a.size);
+}
+
+TEST(StartUp, PrintsTheBannerAndOpensTheBrowserOnThePreferredPort) {
+    int probe = hold_port(17890);
+    if (probe < 0) GTEST_SKIP() << "port 17890 is in use on this machine";
+    close(probe);
+
+    HostProcess host;
+    ASSERT_TRUE(host.start()) << host.output;
+    EXPECT_EQ(host.port, 17890);
+    EXPECT_EQ(host.output, expected_console(17890));
+    EXPECT_EQ(host.opened_address(3000), "http://127.0.0.1:17890/");
+    EXPECT_EQ(http_exchange(host.port, GET_ROOT), page_response());
+}
+
+TEST(StartUp, FallsBackToASystemChosenPortWhenThePreferredOneIsHeld) {
+    int holder = hold_port(17890);  // may fail if someone else holds it: same situation
+    HostProcess host;
+    ASSERT_TRUE(host.start()) << host.output;
+    EXPECT_NE(host.port, 17890);
+    EXPECT_GT(host.port, 0);
+    EXPECT_EQ(host.output, expected_console(host.port));
+    EXPECT_EQ(host.opened_address(3000), "http://127.0.0.1:" + std::to_string(host.port) + "/");
+    EXPECT_EQ(http_exchange(host.port, GET_ROOT), page_response());
+    if (holder >= 0) close(holder);
+}
+
+TEST(Load, HundredsOfParallelGetsAllReceiveTheWholePageDespiteASilentClient) {
+    int holder = hold_port(17890);  // keep the developer's own game undisturbed
+    HostProcess host;
+    ASSERT_TRUE(host.start()) << host.output;
+
+    // Connects and never sends: it must hold only its own thread.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(host.port));
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    const std::string expected = page_response();
+    const int clients = 300;
+    std::atomic<int> complete{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; i++)
+        threads.emplace_back([&] {
+            if (http_exchange(host.port, GET_ROOT) == expected) complete++;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(complete.load(), clients);
+    close(silent);
+    if (holder >= 0) close(holder);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Tramontilia.exe under Wine (throw-away prefix, no display) must answer "/"
+# on loopback with the built page, byte for byte.
+# usage: host/tests/wine_test.sh <Tramontilia.exe> <built web dir>
+set -euo pipefail
+exe=$1 web=$2
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$work
+unset DISPLAY
+cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+wine wineboot -i >/dev/null 2>&1 && wineserver -w
+wine "$exe" >"$work/out.txt" 2>/dev/null &
+pid=$!
+port=
+for _ in $(seq 1 150); do
+  port=$(grep -aoE 'http://127\.0\.0\.1:[0-9]+/' "$work/out.txt" | head -n1 | sed -E 's|.*:([0-9]+)/|\1|' || true)
+  [ -n "$port" ] && break
+  sleep 0.2
+done
+if [ -z "$port" ]; then echo "FAIL: no address printed"; cat "$work/out.txt"; exit 1; fi
+curl -sS --max-time 20 -D "$work/head.txt" -o "$work/body.html" "http://127.0.0.1:$port/"
+if ! cmp -s "$work/body.html" "$web/jogar.html"; then echo "FAIL: / is not the built page"; exit 1; fi
+grep -q $'^Content-Type: text/html; charset=utf-8\r$' "$work/head.txt" || { echo "FAIL: header"; cat "$work/head.txt"; exit 1; }
+tr -d '\r' <"$work/out.txt" | grep -qx '  Tramontilia: Vale dos Ventos' || { echo "FAIL: banner"; cat "$work/out.txt"; exit 1; }
+echo "ok: Tramontilia.exe under Wine served / on port $port"

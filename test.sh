@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs everything the tests need, builds the native and Windows targets
+# and runs every test: C++ (ctest, with the request fuzzer), the Windows
+# executables under Wine, and the page in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev curl
+          chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+npm ci --no-audit --no-fund
+
+echo "== native build"
+cmake -S . -B build -G Ninja
+cmake --build build
+echo "== Windows build"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTRAMO_WEB_ASSETS="$PWD/build/web"
+cmake --build build-win
+
+echo "== C++ tests"
+(cd build && ctest --output-on-failure)
+echo "== Windows executables under Wine"
+host/tests/wine_test.sh build-win/host/Tramontilia.exe build/web
+if [ -x setup/tests/wine_e2e.sh ]; then
+  setup/tests/wine_e2e.sh build-win
+fi
+echo "== page tests"
+node --test web/tests/

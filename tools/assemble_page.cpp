@@ -1,0 +1,70 @@
+// Joins the page document and the script files into the one served page.
+// usage: assemble_page <page.html> <order file> <web dir> <out.html>
+// The document holds the marker line "<!-- SCRIPT -->" where the inline
+// script goes; the order file lists the script files, one per line,
+// relative to the web dir ('#' starts a comment).
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static bool read_file(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+static std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: assemble_page page.html order.txt webdir out.html\n");
+        return 2;
+    }
+    const std::string marker = "<!-- SCRIPT -->";
+    std::string page, order;
+    if (!read_file(argv[1], &page)) { std::fprintf(stderr, "cannot read %s\n", argv[1]); return 1; }
+    if (!read_file(argv[2], &order)) { std::fprintf(stderr, "cannot read %s\n", argv[2]); return 1; }
+    size_t at = page.find(marker);
+    if (at == std::string::npos || page.find(marker, at + 1) != std::string::npos) {
+        std::fprintf(stderr, "%s: needs exactly one %s line\n", argv[1], marker.c_str());
+        return 1;
+    }
+
+    std::string script = "\"use strict\";\n";
+    std::vector<std::string> used;
+    std::istringstream lines(order);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        line = trim(line);
+        if (line.empty()) continue;
+        std::string path = std::string(argv[3]) + "/" + line, text;
+        if (!read_file(path, &text)) { std::fprintf(stderr, "%s: cannot read %s\n", argv[2], path.c_str()); return 1; }
+        // A closing script tag inside the code would end the inline script early.
+        if (text.find("</script") != std::string::npos) {
+            std::fprintf(stderr, "%s: holds \"</script\"; write it as \"<\\/script\"\n", path.c_str());
+            return 1;
+        }
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        script += text;
+        used.push_back(path);
+    }
+    if (used.empty()) { std::fprintf(stderr, "%s lists no script\n", argv[2]); return 1; }
+
+    std::string out = page.substr(0, at) + "<script>\n" + script + "</script>" + page.substr(at + marker.size());
+    std::ofstream o(argv[4], std::ios::binary);
+    o << out;
+    if (!o) { std::fprintf(stderr, "cannot write %s\n", argv[4]); return 1; }
+    return 0;
+}

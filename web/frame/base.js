@@ -1,0 +1,27 @@
+// Small functions shared by every part of the page script.
+
+function $(id) { return document.getElementById(id); }
+
+function clamp(v, a, b) { return Math.max(a, Math.min(b, v)); }
+
+function lerp(a, b, t) { return a + (b - a) * t; }
+
+// The world and the atlas take every varied choice from these two, so every
+// page generates the same world: keep them exactly as they are.
+function hash2(x, z) {
+  const n = Math.sin(x * 127.1 + z * 311.7) * 43758.5453;
+  return n - Math.floor(n);
+}
+
+function hash3(x, y, z) {
+  const n = Math.sin(x * 127.1 + y * 269.5 + z * 311.7) * 43758.5453;
+  return n - Math.floor(n);
+}
+
+const ESC_HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// Every text from a player or a peer passes this before it enters markup.
+function escHtml(s) {
+  if (s === null || s === undefined) return '';
+  return String(s).replace(/[&<>"']/g, (c) => ESC_HTML[c]);
+}
