@@ -22,5 +22,7 @@ void net_close(net_socket s);
 // Starts fn(arg) on a detached thread; false when no thread could be started.
 bool thread_start_detached(void (*fn)(void*), void* arg);
 
+void sleep_ms(int ms);
+
 void console_set_title(const char* title);
 void open_browser(const char* url);            // failure is ignored

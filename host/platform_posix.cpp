@@ -96,6 +96,8 @@ bool thread_start_detached(void (*fn)(void*), void* arg) {
     return true;
 }
 
+void sleep_ms(int ms) { usleep(useconds_t(ms) * 1000); }
+
 void console_set_title(const char* title) {
     // Only a terminal has a title to set.
     if (!isatty(STDOUT_FILENO)) return;

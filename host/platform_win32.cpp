@@ -85,6 +85,8 @@ bool thread_start_detached(void (*fn)(void*), void* arg) {
     return true;
 }
 
+void sleep_ms(int ms) { Sleep(DWORD(ms)); }
+
 void console_set_title(const char* title) { SetConsoleTitleA(title); }
 
 void open_browser(const char* url) {

@@ -14,6 +14,7 @@ namespace {
 const char* const BANNER_LINE = "==========================================";
 const unsigned short PREFERRED_PORT = 17890;
 const int BACKLOG = 16;
+const int ACCEPT_RETRY_PAUSE_MS = 10;
 
 int fail(const char* line) {
     std::puts(line);
@@ -27,9 +28,16 @@ void connection_thread(void* cell) {
 }
 
 void serve_forever(net_socket listener) {
+    int failed_accepts = 0;
     for (;;) {
         net_socket client = net_accept(listener);
-        if (client == NET_INVALID) continue;
+        if (client == NET_INVALID) {
+            // A lone failure is retried at once; a run of them (out of file
+            // handles, say) gets a short pause instead of a busy loop.
+            if (++failed_accepts > 1) sleep_ms(ACCEPT_RETRY_PAUSE_MS);
+            continue;
+        }
+        failed_accepts = 0;
         net_socket* cell = static_cast<net_socket*>(std::malloc(sizeof(net_socket)));
         if (!cell) {
             net_close(client);
