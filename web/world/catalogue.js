@@ -1,0 +1,62 @@
+// The catalogue's property tables, filled once at load from the literal
+// tables of blocks.js and items.js; read-only afterwards. Also the block ids
+// of the world grid (ID_TYPE / TYPE_ID).
+
+const SOLID = {};
+const HP = {};
+const DROP = {};
+const PLACE_TYPE = {};
+const TRANSPARENT = {};
+const ITEM_LABEL = {};
+const ITEM_ICON = {};
+const ITEM_COLOR = {};
+const INV_ORDER = [];
+const ID_TYPE = [null];
+const TYPE_ID = {};
+
+// Ores of the further blocks yield their mineral, not themselves.
+const DERIVED_DROP = { lapisore: 'lapis', copperore: 'copper' };
+
+function deriveCatalogue() {
+  // 1. The literal tables.
+  for (const [key, solid, hp, drop] of BASE_BLOCKS) {
+    if (solid) SOLID[key] = 1;
+    if (hp !== null) HP[key] = hp;
+    if (drop !== null) DROP[key] = drop;
+  }
+  Object.assign(PLACE_TYPE, BASE_PLACE_TYPE);
+  for (const row of BASE_ITEMS) describeItem(row);
+  // 2. The further items.
+  for (const row of ITEM_DEFS) describeItem(row);
+  // 3. The see-through blocks of the base set and the two ices.
+  for (const key of ['glass', 'ice', 'packedice', 'leaves']) TRANSPARENT[key] = 1;
+  // 4. The further blocks: each is solid, placeable and its own item.
+  for (const row of BLOCK_DEFS) {
+    const key = row[0];
+    if (key.endsWith('glass') || key.endsWith('leaves')) TRANSPARENT[key] = 1;
+    SOLID[key] = 1;
+    HP[key] = derivedHP(key);
+    DROP[key] = DERIVED_DROP[key] || key;
+    PLACE_TYPE[key] = key;
+    describeItem(row);
+  }
+  // 5. Block ids: the base blocks first, then the further blocks.
+  for (const [key] of BASE_BLOCKS) ID_TYPE.push(key);
+  for (const [key] of BLOCK_DEFS) ID_TYPE.push(key);
+  ID_TYPE.forEach((key, id) => { if (key) TYPE_ID[key] = id; });
+}
+
+function derivedHP(key) {
+  if (/obsidian|deepslate|bedrock/.test(key)) return 9;
+  if (key.endsWith('ore') || key.endsWith('block')) return 6;
+  return 3;
+}
+
+function describeItem([kind, label, icon, colour]) {
+  ITEM_LABEL[kind] = label;
+  ITEM_ICON[kind] = icon;
+  ITEM_COLOR[kind] = colour;
+  if (!INV_ORDER.includes(kind)) INV_ORDER.push(kind);
+}
+
+deriveCatalogue();

@@ -1,0 +1,99 @@
+// The chunk window: the 3 x 3 chunks of 16 x 16 columns around the player
+// that the renderer keeps meshed (loadedChunks), and their dirty marks.
+// Collision and terrain queries never look at it: they use the whole grid.
+
+const CHUNK = 16;
+const CHUNK_RADIUS = 1;
+const CHUNKS_X = W / CHUNK;
+const CHUNKS_Z = D / CHUNK;
+
+let loadedChunk = { cx: -1, cz: -1 };
+// chunkKey -> { cx, cz, dirty, solidBuf, waterBuf, torches }
+let loadedChunks = {};
+let loadedCount = 0;
+let meshDirty = false;
+// Spare GPU buffers: the renderer fills them when it makes a context and
+// takes from them when it meshes; chunks leaving the window give theirs back.
+let worldBufs = [];
+let waterBufs = [];
+
+// Outside the world maps to the nearest edge chunk.
+function chunkOfPos(x, z) {
+  return {
+    cx: clamp(Math.floor(x / CHUNK), 0, CHUNKS_X - 1),
+    cz: clamp(Math.floor(z / CHUNK), 0, CHUNKS_Z - 1),
+  };
+}
+
+function chunkKey(cx, cz) { return cx + ',' + cz; }
+
+function inLoadedChunk(x, z) {
+  const c = chunkOfPos(x, z);
+  return Object.hasOwn(loadedChunks, chunkKey(c.cx, c.cz));
+}
+
+// The chunk and its four side neighbours: a face on a chunk border belongs
+// to the neighbour's mesh too.
+function markChunkDirty(x, z) {
+  const c = chunkOfPos(x, z);
+  for (const [dx, dz] of [[0, 0], [1, 0], [-1, 0], [0, 1], [0, -1]]) {
+    const e = loadedChunks[chunkKey(c.cx + dx, c.cz + dz)];
+    if (e) e.dirty = true;
+  }
+}
+
+// Empties the chunk's buffers and returns them to the free lists.
+function freeChunkBuffers(e) {
+  if (gl) {
+    if (e.solidBuf) { uploadBuffer(e.solidBuf, new MeshBuilder()); worldBufs.push(e.solidBuf); }
+    if (e.waterBuf) { uploadBuffer(e.waterBuf, new MeshBuilder()); waterBufs.push(e.waterBuf); }
+  }
+  e.solidBuf = null;
+  e.waterBuf = null;
+}
+
+// Slides the window to the player's chunk; true when it was rebuilt.
+function updateLoadedChunk(force) {
+  const pos = player || spawnPos;
+  const c = chunkOfPos(pos.x, pos.z);
+  if (!force && c.cx === loadedChunk.cx && c.cz === loadedChunk.cz) return false;
+  loadedChunk = c;
+  // Near the world's edge the window slides inward instead of shrinking.
+  const x0 = clamp(c.cx - CHUNK_RADIUS, 0, Math.max(0, CHUNKS_X - 1 - 2 * CHUNK_RADIUS));
+  const z0 = clamp(c.cz - CHUNK_RADIUS, 0, Math.max(0, CHUNKS_Z - 1 - 2 * CHUNK_RADIUS));
+  const x1 = Math.min(CHUNKS_X - 1, x0 + 2 * CHUNK_RADIUS);
+  const z1 = Math.min(CHUNKS_Z - 1, z0 + 2 * CHUNK_RADIUS);
+  for (const key of Object.keys(loadedChunks)) {
+    const e = loadedChunks[key];
+    if (e.cx < x0 || e.cx > x1 || e.cz < z0 || e.cz > z1) {
+      freeChunkBuffers(e);
+      delete loadedChunks[key];
+    }
+  }
+  for (let cx = x0; cx <= x1; cx++) {
+    for (let cz = z0; cz <= z1; cz++) {
+      const key = chunkKey(cx, cz);
+      if (!loadedChunks[key]) {
+        loadedChunks[key] = { cx, cz, dirty: true, solidBuf: null, waterBuf: null, torches: [] };
+      }
+    }
+  }
+  loadedCount = Object.keys(loadedChunks).length;
+  meshDirty = true;
+  const tag = $('chunkTag');
+  if (tag) tag.textContent = '🧩 Chunk ' + c.cx + ',' + c.cz + ' · ' + loadedCount + ' chunks';
+  return true;
+}
+
+// Frees every chunk's buffers and forgets the window (a new world).
+function clearLoadedChunks() {
+  for (const key of Object.keys(loadedChunks)) freeChunkBuffers(loadedChunks[key]);
+  loadedChunks = {};
+  loadedCount = 0;
+  loadedChunk = { cx: -1, cz: -1 };
+}
+
+function markAllChunksDirty() {
+  for (const key of Object.keys(loadedChunks)) loadedChunks[key].dirty = true;
+  meshDirty = true;
+}

@@ -1,0 +1,34 @@
+// The edits map: every cell play changed since the world was generated
+// ("x,y,z" -> block key, "" for a removed block), saved whole to local
+// storage at every change and put back after generation.
+
+const EDITS_KEY = 'tramontilia-edits-v1';
+
+let edits = {};
+
+// Storage may be missing, full or forbidden: the game then goes on unsaved.
+function saveEdits() {
+  try { localStorage.setItem(EDITS_KEY, JSON.stringify(edits)); } catch (e) { /* unsaved */ }
+}
+
+// Applies the saved map on top of the freshly generated world. A failure
+// ends the loading silently; members applied before it stay applied.
+function loadEdits() {
+  try {
+    const text = localStorage.getItem(EDITS_KEY);
+    if (text === null) return;
+    const saved = JSON.parse(text);
+    for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
+  } catch (e) { /* generated world only */ }
+}
+
+// One saved member: a cell key of three whole numbers and a block-key text.
+// A cell outside the world changes nothing but is kept (and so sent on).
+function applySavedEdit(name, value) {
+  if (typeof value !== 'string') return;
+  const parts = name.split(',');
+  if (parts.length !== 3) return;
+  const [x, y, z] = parts.map(Number);
+  if (parts.every((p) => /^-?\d+$/.test(p))) setBlockRaw(x, y, z, value);
+  edits[name] = value;
+}

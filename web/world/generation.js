@@ -1,0 +1,202 @@
+// World generation: terrain, lake, ores and rock variants, surface patches
+// and plants, the starting house, the ocarina pedestal and the trees.
+// Every varied choice comes from hash2/hash3 of coordinates, never from a
+// random source, so every page and every peer builds the same world.
+
+const houseBase = 6;                       // ground surface of the house plateau
+const LAKE = { x: 35, z: 35, radius: 10, beach: 11.5, deep: 4.5 };
+const START_AREA = 52;                     // no biome patches inside x, z < 52
+const MAX_TREES = 220;
+const TREE_TRIES = 3000;
+
+let tablePos = { x: 11, y: 6, z: 11 };
+let chestPos = { x: 14, y: 6, z: 11 };
+let bedPos = { x: 14, y: 6, z: 14 };
+let spawnPos = { x: 18.5, y: 8, z: 18.5 };
+let ocarinaPos = { x: 20.5, y: 8.55, z: 21.5 };
+
+// Stone below the dirt, first match wins: minerals by r = hash3(x, y, z).
+const MINERALS = [
+  { block: 'coal', test: (r, y) => r > 0.965 },
+  { block: 'ironore', test: (r, y) => r > 0.945 && y <= 6 },
+  { block: 'quartzore', test: (r, y) => r > 0.925 && y <= 5 },
+  { block: 'gold', test: (r, y) => r < 0.012 && y <= 3 },
+  { block: 'emeraldore', test: (r, y) => r >= 0.006 && r < 0.010 && y <= 5 },
+  { block: 'redstoneore', test: (r, y) => r >= 0.010 && r < 0.022 && y <= 4 },
+  { block: 'lapisore', test: (r, y) => r >= 0.022 && r < 0.030 && y <= 6 },
+  { block: 'copperore', test: (r, y) => r >= 0.030 && r < 0.042 && y <= 8 },
+];
+
+// Rock variants in broad blobs: hash3 of scaled coordinates with a fixed
+// second argument, so all but deepslate are the same down a whole column.
+const ROCK_VARIANTS = [
+  { block: 'granite', scale: 0.13, seed: 1, above: 0.86, maxY: H },
+  { block: 'diorite', scale: 0.17, seed: 2, above: 0.88, maxY: H },
+  { block: 'andesite', scale: 0.19, seed: 3, above: 0.88, maxY: H },
+  { block: 'tuff', scale: 0.23, seed: 4, above: 0.93, maxY: H },
+  { block: 'amethyst', scale: 0.29, seed: 5, above: 0.96, maxY: 4 },
+  { block: 'calcite', scale: 0.37, seed: 6, above: 0.965, maxY: 5 },
+];
+
+// One species per 24 x 24 region.
+const TREE_SPECIES = [
+  ['log', 'leaves'], ['sprucelog', 'spruceleaves'], ['birchlog', 'birchleaves'],
+  ['junglelog', 'jungleleaves'], ['acacialog', 'acacialeaves'], ['darkoaklog', 'darkoakleaves'],
+  ['cherrylog', 'cherryleaves'], ['mangrovelog', 'mangroveleaves'],
+];
+const TREE_GROUND = { grass: 1, snow: 1, podzol: 1, mycelium: 1 };
+
+function lakeDistance(x, z) { return Math.hypot(x - LAKE.x, z - LAKE.z); }
+
+// Filled cells of a column before surface features, 1-12.
+function terrainHeight(x, z) {
+  let h = 6 + Math.round(Math.sin(0.16 * x) * 1.1 + Math.cos(0.14 * z) * 1.1 + hash2(x >> 2, z >> 2) * 1.6 - 0.8);
+  const dist = lakeDistance(x, z);
+  if (dist < LAKE.radius) h = Math.min(h, Math.round(1 + 0.42 * dist));
+  if (x >= 8 && x <= 23 && z >= 8 && z <= 23) h = houseBase;
+  if (dist >= LAKE.radius && dist < LAKE.beach) h = Math.min(h, 6);
+  if (x > 48 || z > 48) {
+    h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + Math.cos(0.05 * z) * 1.2);
+    if (hash2(Math.floor(x / 18), Math.floor(z / 18)) > 0.82) h = Math.min(h, 3);
+  }
+  if (dist < LAKE.deep) h = 1;
+  return clamp(h, 1, 12);
+}
+
+// A new grid and an empty edits map, filled; then the saved edits unless
+// skipSavedEdits (a guest joining a room takes the host's edits instead).
+function buildWorld(skipSavedEdits) {
+  world = new Uint8Array(W * D * H);
+  edits = {};
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(x, z);
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z);
+  buildHouse();
+  buildPedestal();
+  plantTrees();
+  if (!skipSavedEdits) loadEdits();
+  markAllChunksDirty();
+}
+
+function buildColumn(x, z) {
+  const h = terrainHeight(x, z);
+  const nearLake = lakeDistance(x, z) < LAKE.beach;
+  const sandy = nearLake && h <= 6;
+  const rock = columnRock(x, z);
+  for (let y = 0; y < h; y++) {
+    let block;
+    if (y === 0) block = 'bedrock';
+    else if (y === h - 1) block = h <= WATER_TOP || sandy ? 'sand' : 'grass';
+    else if (y >= h - 3) block = sandy ? 'sand' : 'dirt';
+    else block = stoneAt(x, y, z, rock);
+    setBlockRaw(x, y, z, block);
+  }
+  for (let y = h; y < WATER_TOP; y++) setBlockRaw(x, y, z, 'water');
+}
+
+// Which rock variant each height of a column would take, bar deepslate.
+function columnRock(x, z) {
+  return ROCK_VARIANTS.map((v) => hash3(v.scale * x, v.seed, v.scale * z) > v.above);
+}
+
+function stoneAt(x, y, z, rock) {
+  const r = hash3(x, y, z);
+  for (const m of MINERALS) if (m.test(r, y)) return m.block;
+  if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return 'deepslate';
+  for (let i = 0; i < ROCK_VARIANTS.length; i++) {
+    if (rock[i] && y <= ROCK_VARIANTS[i].maxY) return ROCK_VARIANTS[i].block;
+  }
+  return 'stone';
+}
+
+// Surface patches on grass tops and the odd plant above them.
+function decorateColumn(x, z) {
+  const hh = terrainHeight(x, z);
+  if (getBlock(x, hh - 1, z) !== 'grass') return;
+  const bp = x < START_AREA && z < START_AREA ? 0.5 : hash2(3.3 * Math.floor(x / 18), 7.1 * Math.floor(z / 18));
+  const top = surfacePatch(x, z, bp);
+  if (top !== 'grass') setBlockRaw(x, hh - 1, z, top);
+  const plant = plantAt(x, z);
+  if (plant && getBlock(x, hh, z) === null) setBlockRaw(x, hh, z, plant);
+}
+
+function surfacePatch(x, z, bp) {
+  if (x > 145 && z < 60 && bp > 0.35) return hash2(x, z) > 0.25 ? 'snow' : 'ice';
+  if (x < 55 && z > 140 && bp > 0.4) return 'redsand';
+  if (bp > 0.93) return 'podzol';
+  if (bp < 0.045) return 'mycelium';
+  if (hash2(1.7 * x, 1.3 * z) > 0.985) return 'gravel';
+  if (hash2(2.3 * x, 1.9 * z) > 0.99) return 'clay';
+  return 'grass';
+}
+
+function plantAt(x, z) {
+  if (hash2(5.1 * x, 4.3 * z) > 0.992) return 'flower';
+  if (hash2(4.7 * x, 5.9 * z) > 0.994) return hash2(x, z) > 0.5 ? 'redmushroom' : 'brownmushroom';
+  if (hash2(6.3 * x, 3.7 * z) > 0.996) return 'pumpkin';
+  return null;
+}
+
+// The little plank house on the plateau, door to the south.
+function buildHouse() {
+  const x0 = 10, z0 = 10, x1 = 15, z1 = 15, base = houseBase;
+  for (let x = x0; x <= x1; x++) for (let z = z0; z <= z1; z++) setBlockRaw(x, base - 1, z, 'plank');
+  for (let y = base; y <= base + 2; y++) {
+    for (let x = x0; x <= x1; x++) { setBlockRaw(x, y, z0, 'plank'); setBlockRaw(x, y, z1, 'plank'); }
+    for (let z = z0; z <= z1; z++) { setBlockRaw(x0, y, z, 'plank'); setBlockRaw(x1, y, z, 'plank'); }
+    for (const [x, z] of [[x0, z0], [x0, z1], [x1, z0], [x1, z1]]) setBlockRaw(x, y, z, 'log');
+  }
+  const openings = [[12, 6, 15], [12, 7, 15], [13, 7, 15], [10, 7, 12], [15, 7, 13], [12, 7, 10]];
+  for (const [x, y, z] of openings) setBlockRaw(x, y, z, null);
+  for (let x = x0 - 1; x <= x1 + 1; x++) for (let z = z0 - 1; z <= z1 + 1; z++) setBlockRaw(x, base + 3, z, 'plank');
+  for (let x = x0; x <= x1; x++) for (let z = z0; z <= z1; z++) setBlockRaw(x, base + 4, z, 'log');
+  tablePos = { x: 11, y: base, z: 11 };
+  chestPos = { x: 14, y: base, z: 11 };
+  bedPos = { x: 14, y: base, z: 14 };
+  setBlockRaw(tablePos.x, tablePos.y, tablePos.z, 'table');
+  setBlockRaw(chestPos.x, chestPos.y, chestPos.z, 'chest');
+  setBlockRaw(bedPos.x, bedPos.y, bedPos.z, 'bed');
+  setBlockRaw(11, base, 14, 'torch');
+  spawnPos = { x: 12.5, y: base, z: 18.5 };
+}
+
+// The ocarina's brick pedestal and a path to it from the house.
+function buildPedestal() {
+  const gy = groundHeight(20, 21);
+  setBlockRaw(20, gy, 21, 'brick');
+  setBlockRaw(20, gy + 1, 21, 'brick');
+  ocarinaPos = { x: 20.5, y: gy + 2.55, z: 21.5 };
+  for (const [x, z] of [[17, 17], [18, 18], [19, 19], [19, 20]]) setBlockRaw(x, groundHeight(x, z) - 1, z, 'path');
+}
+
+// Up to MAX_TREES trees at hashed spots, away from the house and the lake.
+function plantTrees() {
+  let placed = 0;
+  for (let tries = 1; placed < MAX_TREES && tries <= TREE_TRIES; tries++) {
+    const x = 2 + Math.floor(hash2(3.7 * tries, 11.3) * 188);
+    const z = 2 + Math.floor(hash2(7.9, 5.1 * tries) * 188);
+    if (x >= 7 && x <= 24 && z >= 7 && z <= 24) continue;
+    if (lakeDistance(x, z) < 12) continue;
+    const gy = groundHeight(x, z);
+    if (!TREE_GROUND[getBlock(x, gy - 1, z)]) continue;
+    buildTree(x, gy, z);
+    placed++;
+  }
+}
+
+function buildTree(x, gy, z) {
+  const trunk = 5 + Math.floor(hash2(x, z) * 2);
+  const [log, leaves] = TREE_SPECIES[Math.floor(hash2(9.1 * Math.floor(x / 24), 4.7 * Math.floor(z / 24)) * 8)];
+  for (let i = 0; i < trunk; i++) setBlockRaw(x, gy + i, z, log);
+  for (let dy = trunk - 2; dy <= trunk + 1; dy++) {
+    const r = dy < trunk ? 2 : 1;
+    for (let dx = -r; dx <= r; dx++) {
+      for (let dz = -r; dz <= r; dz++) {
+        if (dy < trunk && dx === 0 && dz === 0) continue;
+        if (Math.abs(dx) === r && Math.abs(dz) === r && hash3(x + dx, gy + dy, z + dz) < 0.85) continue;
+        if (r === 2 && Math.abs(dx) + Math.abs(dz) > 3) continue;
+        if (getBlock(x + dx, gy + dy, z + dz) === null) setBlockRaw(x + dx, gy + dy, z + dz, leaves);
+      }
+    }
+  }
+  setBlockRaw(x, gy + trunk + 1, z, leaves);
+}

@@ -1,0 +1,89 @@
+// The voxel store: one flat byte grid of block ids for the whole world, the
+// cell access functions, setBlock (the one tracked change) and the terrain
+// questions physics, creatures, camera and renderer ask.
+
+const W = 192;          // blocks along x (east)
+const D = 192;          // blocks along z (south)
+const H = 22;           // blocks along y (up)
+const WATER_TOP = 5;    // generated water fills the cells below this height
+const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its cell
+
+// Replaced by a fresh zeroed grid for every new world (buildWorld).
+let world = new Uint8Array(W * D * H);
+
+// x fastest, then z, then y: each horizontal layer is one contiguous run.
+function idx(x, y, z) { return (y * D + z) * W + x; }
+
+function inWorld(x, y, z) {
+  return x >= 0 && x < W && y >= 0 && y < H && z >= 0 && z < D;
+}
+
+// The block key in a cell; null for air and for anything outside the world.
+function getBlock(x, y, z) {
+  if (!inWorld(x, y, z)) return null;
+  return ID_TYPE[world[idx(x, y, z)]];
+}
+
+// Writes a cell and nothing else: generation and saved or received edits.
+// An unknown key is written as air.
+function setBlockRaw(x, y, z, type) {
+  if (!inWorld(x, y, z)) return;
+  world[idx(x, y, z)] = type && Object.hasOwn(TYPE_ID, type) ? TYPE_ID[type] : 0;
+}
+
+// The one way play changes the world: written, recorded, saved, redrawn and
+// passed to the room unless it came from there.
+function setBlock(x, y, z, type, fromRemote) {
+  if (!inWorld(x, y, z)) return;
+  setBlockRaw(x, y, z, type);
+  edits[cellKey(x, y, z)] = type || '';
+  saveEdits();
+  markChunkDirty(x, z);
+  meshDirty = true;
+  if (fromRemote !== true) mpSendBlock(x, y, z, type);
+}
+
+function cellKey(x, y, z) { return x + ',' + y + ',' + z; }
+
+// Below the world is solid, around it an invisible wall, above it open sky.
+function isSolidAt(x, y, z) {
+  if (y < 0) return true;
+  if (x < 0 || x >= W || z < 0 || z >= D) return true;
+  if (y >= H) return false;
+  return SOLID[ID_TYPE[world[idx(x, y, z)]]] === 1;
+}
+
+// Height of the top surface of the highest solid block; 1 for a column without one.
+function groundHeight(x, z) {
+  const cx = columnX(x), cz = columnZ(z);
+  for (let y = H - 1; y >= 0; y--) {
+    if (SOLID[ID_TYPE[world[idx(cx, y, cz)]]] === 1) return y + 1;
+  }
+  return 1;
+}
+
+// From the lowest water cell to the top of the highest one; 0 when dry.
+function waterDepthAt(x, z) {
+  const span = waterSpan(columnX(x), columnZ(z));
+  return span ? span.top + 1 - span.bottom : 0;
+}
+
+function waterSurfaceAt(x, z) {
+  const span = waterSpan(columnX(x), columnZ(z));
+  return span ? span.top + WATER_SURFACE : 0;
+}
+
+// The highest and lowest water cell of a column, or null.
+function waterSpan(x, z) {
+  const water = TYPE_ID.water;
+  let top = -1, bottom = -1;
+  for (let y = H - 1; y >= 0; y--) {
+    if (world[idx(x, y, z)] !== water) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  return top < 0 ? null : { top, bottom };
+}
+
+function columnX(x) { return clamp(Math.floor(x), 0, W - 1); }
+function columnZ(z) { return clamp(Math.floor(z), 0, D - 1); }
