@@ -1,0 +1,5 @@
+// The game host image carried inside the setup driver.
+#pragma once
+#include "setup.h"
+
+Payload payload_image();
