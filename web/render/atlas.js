@@ -1,0 +1,357 @@
+// The block atlas, painted by code: `TILE` (tile name → number), the colour
+// helpers and painting primitives, and `makeAtlas()`. The recipes of the
+// single tiles live in atlas-tiles.js.
+
+const ATLAS_SIZE = 1024;
+const TILE_PX = 64;        // one tile in atlas pixels
+const TILE_UNITS = 32;     // recipes paint in 32 units of 2 pixels
+const ATLAS_COLS = 16;
+
+const BASE_TILE_NAMES = [
+  'grassTop', 'grassSide', 'dirt', 'stone', 'logSide', 'logTop', 'leaves', 'plank', 'sand', 'water',
+  'coal', 'gold', 'bedrock', 'tableTop', 'tableSide', 'chest', 'bedTop', 'bedSide', 'brick', 'white',
+  'torch', 'cobble', 'glass', 'bricks', 'wool', 'furnace', 'door', 'fence', 'slab', 'stairs',
+  'bookshelf', 'ironore', 'diamondore', 'emeraldore', 'redstoneore', 'quartzore',
+];
+
+// Base tiles, then one per catalogue block, then the tops of the catalogue logs.
+const TILE = buildTileMap();
+
+function buildTileMap() {
+  const map = {};
+  let n = 0;
+  for (const name of BASE_TILE_NAMES) map[name] = n++;
+  for (const row of BLOCK_DEFS) map[row[0]] = n++;
+  for (const row of BLOCK_DEFS) if (row[0].endsWith('log')) map[row[0] + 'Top'] = n++;
+  return map;
+}
+
+// ---- colours ---------------------------------------------------------------
+
+function parseColor(c) {
+  if (c[0] === '#') {
+    return [parseInt(c.slice(1, 3), 16), parseInt(c.slice(3, 5), 16), parseInt(c.slice(5, 7), 16), 1];
+  }
+  const p = c.slice(c.indexOf('(') + 1, c.indexOf(')')).split(',').map(Number);
+  return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1];
+}
+
+function roundHalfUp(v) { return Math.floor(v + 0.5); }
+
+function rgba(r, g, b, a) { return 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')'; }
+
+function black(a) { return rgba(0, 0, 0, a); }
+
+function white(a) { return rgba(255, 255, 255, a); }
+
+function shade(c, f, a = 1) {
+  const p = parseColor(c);
+  const ch = (v) => Math.min(255, roundHalfUp(v * f));
+  return rgba(ch(p[0]), ch(p[1]), ch(p[2]), a);
+}
+
+function desat(c, f) {
+  const p = parseColor(c);
+  const lum = 0.35 * p[0] + 0.5 * p[1] + 0.15 * p[2];
+  const ch = (v) => roundHalfUp(lum + (v - lum) * f);
+  return rgba(ch(p[0]), ch(p[1]), ch(p[2]), 1);
+}
+
+// ---- drawing helpers (32-unit tile space) ------------------------------------
+
+function fillRect(ctx, color, x, y, w, h) {
+  ctx.fillStyle = color;
+  ctx.fillRect(x, y, w, h);
+}
+
+function fillDisc(ctx, color, x, y, r) {
+  ctx.fillStyle = color;
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, Math.PI * 2);
+  ctx.fill();
+}
+
+function fillEllipse(ctx, color, x, y, rx, ry, turn) {
+  ctx.fillStyle = color;
+  ctx.beginPath();
+  ctx.ellipse(x, y, rx, ry, turn || 0, 0, Math.PI * 2);
+  ctx.fill();
+}
+
+function strokeLine(ctx, color, width, x0, y0, x1, y1) {
+  ctx.strokeStyle = color;
+  ctx.lineWidth = width;
+  ctx.beginPath();
+  ctx.moveTo(x0, y0);
+  ctx.lineTo(x1, y1);
+  ctx.stroke();
+}
+
+function strokeSquare(ctx, color, width, x0, y0, x1, y1) {
+  ctx.strokeStyle = color;
+  ctx.lineWidth = width;
+  ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+function strokeCubic(ctx, color, width, pts) {
+  ctx.strokeStyle = color;
+  ctx.lineWidth = width;
+  ctx.beginPath();
+  ctx.moveTo(pts[0], pts[1]);
+  ctx.bezierCurveTo(pts[2], pts[3], pts[4], pts[5], pts[6], pts[7]);
+  ctx.stroke();
+}
+
+function strokeQuadratic(ctx, color, width, pts) {
+  ctx.strokeStyle = color;
+  ctx.lineWidth = width;
+  ctx.beginPath();
+  ctx.moveTo(pts[0], pts[1]);
+  ctx.quadraticCurveTo(pts[2], pts[3], pts[4], pts[5]);
+  ctx.stroke();
+}
+
+function fillPolygon(ctx, color, pts) {
+  ctx.fillStyle = color;
+  ctx.beginPath();
+  ctx.moveTo(pts[0], pts[1]);
+  for (let k = 2; k < pts.length; k += 2) ctx.lineTo(pts[k], pts[k + 1]);
+  ctx.closePath();
+  ctx.fill();
+}
+
+function strokePolygon(ctx, color, width, pts) {
+  ctx.strokeStyle = color;
+  ctx.lineWidth = width;
+  ctx.beginPath();
+  ctx.moveTo(pts[0], pts[1]);
+  for (let k = 2; k < pts.length; k += 2) ctx.lineTo(pts[k], pts[k + 1]);
+  ctx.closePath();
+  ctx.stroke();
+}
+
+// ---- primitives --------------------------------------------------------------
+
+// Large square patches of slightly varied colour: the ground of most tiles.
+function grain(ctx, base, amt, seed) {
+  const a = 0.34 * amt;
+  for (let y = 0; y < TILE_UNITS; y += 4) {
+    for (let x = 0; x < TILE_UNITS; x += 4) {
+      const h = hash2(seed + 1.31 * x, 1.7 * seed + 2.17 * y);
+      const h2 = hash2(3.1 * seed + 0.37 * x, seed + 0.53 * y);
+      fillRect(ctx, shade(base, 1 - a / 2 + a * h + 0.7 * a * (h2 - 0.5)), x, y, 4, 4);
+    }
+  }
+}
+
+function speckle(ctx, colours, n, seed, w = 3, h = 3) {
+  const count = Math.round(0.30 * n);
+  for (let k = 0; k < count; k++) {
+    const x = Math.floor(32 * hash2(seed + 1.13 * k, seed));
+    const y = Math.floor(32 * hash2(seed, seed + 1.71 * k));
+    fillRect(ctx, colours[k % colours.length], x, y, w, h);
+  }
+}
+
+// Kept faint on purpose: stronger edges drew a white grid between blocks.
+function bevel(ctx, s = 0.10) {
+  fillRect(ctx, white(0.22 * s), 0, 0, 32, 1);
+}
+
+function cracks(ctx, seed, colour, n) {
+  ctx.save();
+  ctx.globalAlpha = 0.45;
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = 1;
+  for (let k = 0; k < n; k++) {
+    let x = 64 * hash2(seed + k, 3);
+    let y = 64 * hash2(4, seed + k);
+    ctx.beginPath();
+    ctx.moveTo(x, y);
+    for (let j = 0; j < 4; j++) {
+      x += 12 * (hash2(seed + 7 * k + j, j) - 0.5);
+      y += 8 * hash2(j, seed + 3 * k);
+      ctx.lineTo(x, y);
+    }
+    ctx.stroke();
+  }
+  ctx.restore();
+}
+
+function bricks(ctx, base, mortar, seed) {
+  fillRect(ctx, mortar, 0, 0, 32, 32);
+  for (let row = 0; row < 4; row++) {
+    const shift = row % 2 === 1 ? -8 : 0;
+    for (let col = -1; col <= 2; col++) {
+      const bx = 16 * col + shift + 1, by = 8 * row + 1;
+      fillRect(ctx, shade(base, 0.92 + 0.16 * hash2(seed + 7 * row, 3 * col)), bx, by, 14, 6);
+      fillRect(ctx, white(0.16), bx, by, 14, 1);
+      fillRect(ctx, black(0.20), bx, by + 5, 14, 1);
+    }
+  }
+  speckle(ctx, [black(0.14), white(0.10)], 40, seed, 2, 1);
+}
+
+function planks(ctx, base, seed) {
+  grain(ctx, base, 0.16, seed);
+  for (let board = 0; board < 4; board++) {
+    const top = 8 * board;
+    fillRect(ctx, black(0.20), 0, top + 7, 32, 1);
+    fillRect(ctx, white(0.14), 0, top, 32, 1);
+    for (let v = 0; v < 3; v++) {
+      const vy = top + 2 + 2 * v + 1.5 * hash2(seed + board, v);
+      const o1 = 2 * (hash2(v, seed) - 0.5), o2 = 2 * (hash2(seed, v) - 0.5);
+      strokeCubic(ctx, rgba(90, 55, 25, 0.18), 1, [0, vy, 10, vy + o1, 22, vy + o2, 32, vy]);
+    }
+    const joint = Math.floor(28 * hash2(seed + 3 * board, 8));
+    fillRect(ctx, black(0.20), joint, top, 1, 8);
+    fillDisc(ctx, rgba(70, 45, 20, 0.8), joint + 3, top + 4, 1.4);
+  }
+}
+
+function bark(ctx, base, seed) {
+  grain(ctx, base, 0.22, seed);
+  for (let x = 0; x < 32; x += 4) {
+    fillRect(ctx, black(0.18), x, 0, 2, 32);
+    fillRect(ctx, white(0.10), x + 2, 0, 1, 32);
+    for (let y = 0; y < 32; y += 6) {
+      if (hash2(seed + x, y) > 0.55) fillRect(ctx, black(0.3), x, y + 4 * hash2(y, x), 4, 1);
+    }
+  }
+}
+
+function rings(ctx, base, seed) {
+  grain(ctx, base, 0.10, seed);
+  ctx.lineWidth = 1.6;
+  for (const r of [15, 12, 9, 6, 3]) {
+    ctx.strokeStyle = r % 6 === 0 ? rgba(160, 115, 60, 0.8) : rgba(122, 82, 40, 0.75);
+    ctx.beginPath();
+    ctx.arc(16, 16, r, 0, Math.PI * 2);
+    ctx.stroke();
+  }
+  fillDisc(ctx, rgba(90, 60, 30, 0.9), 16, 16, 1.8);
+  strokeSquare(ctx, rgba(90, 64, 38, 0.55), 4, 2, 2, 30, 30);
+}
+
+function leaves(ctx, base, seed) {
+  grain(ctx, base, 0.30, seed);
+  for (let k = 0; k < 34; k++) {
+    fillEllipse(ctx, shade(base, 0.72 + 0.50 * hash2(k, seed)),
+      30 * hash2(seed + 1.7 * k, 2), 30 * hash2(3, seed + 2.3 * k), 4.2, 2.8, 3 * hash2(seed, k));
+  }
+  speckle(ctx, [black(0.22)], 30, seed + 9, 4, 3);
+  speckle(ctx, [rgba(255, 255, 220, 0.10)], 18, seed + 4, 3, 2);
+}
+
+function ore(ctx, gem, seed, glow) {
+  grain(ctx, '#8d9299', 0.20, seed);
+  cracks(ctx, seed, black(0.22), 3);
+  const spots = [];
+  for (let k = 0; k < 6; k++) {
+    const x = 3 + 25 * hash2(seed + 3.1 * k, 1), y = 3 + 25 * hash2(2, seed + 2.7 * k);
+    spots.push([x, y]);
+    fillPolygon(ctx, shade(gem, 0.72), [x, y - 3.4, x + 3.2, y, x, y + 3.4, x - 3.2, y]);
+    fillPolygon(ctx, gem, [x, y - 2.4, x + 2.2, y, x, y + 2.4, x - 2.2, y]);
+    fillRect(ctx, white(0.9), x - 1, y - 2, 1.6, 1.6);
+  }
+  if (glow) for (const [x, y] of spots) fillDisc(ctx, shade(gem, 1.2, 0.28), x, y, 5.5);
+}
+
+function weave(ctx, base, seed) {
+  const dark = shade(base, 0.94), light = shade(base, 1.05);
+  for (let y = 0; y < 32; y += 2) {
+    for (let x = 0; x < 32; x += 2) fillRect(ctx, ((x + y) / 2) % 2 === 1 ? dark : light, x, y, 2, 2);
+  }
+  speckle(ctx, [white(0.18), black(0.10)], 34, seed, 3, 1);
+}
+
+function glassTile(ctx, base) {
+  ctx.clearRect(0, 0, 32, 32);
+  fillRect(ctx, shade(base, 1, 0.20), 0, 0, 32, 32);
+  strokeSquare(ctx, shade(base, 0.82, 0.95), 3, 1.5, 1.5, 30.5, 30.5);
+  strokeLine(ctx, white(0.75), 2, 6, 26, 18, 6);
+  strokeLine(ctx, white(0.75), 2, 14, 27, 25, 9);
+  fillRect(ctx, white(0.5), 4, 4, 5, 2);
+}
+
+function dirtLike(ctx, base, seed) {
+  grain(ctx, base, 0.30, seed);
+  speckle(ctx, [black(0.14), rgba(255, 235, 200, 0.08), shade(base, 0.88), shade(base, 1.10)], 90, seed, 4, 3);
+  for (let k = 0; k < 4; k++) {
+    fillDisc(ctx, rgba(160, 150, 140, 0.35), 1 + 30 * hash2(seed + k, 6), 1 + 30 * hash2(7, seed + k), 1.3);
+  }
+}
+
+function stoneLike(ctx, base, seed) {
+  grain(ctx, base, 0.20, seed);
+  speckle(ctx, [black(0.16), white(0.13)], 70, seed, 3, 2);
+  cracks(ctx, seed, black(0.26), 4);
+}
+
+function cobble(ctx, base, seed) {
+  fillRect(ctx, shade(base, 0.55), 0, 0, 32, 32);
+  for (let row = 0; row < 4; row++) {
+    for (let col = 0; col < 4; col++) {
+      const x = 8 * col + 4 + (row % 2 === 1 ? 2 : -1), y = 8 * row + 4;
+      fillEllipse(ctx, shade(base, 0.88 + 0.28 * hash2(seed + row, col)), x, y, 4.6, 3.9, 0.6 * hash2(col, row));
+      fillEllipse(ctx, white(0.22), x - 1.2, y - 1.4, 2.2, 1.4, -0.5);
+      fillEllipse(ctx, black(0.25), x + 0.8, y + 2.2, 3.2, 1.2, 0);
+    }
+  }
+}
+
+// ---- the atlas -------------------------------------------------------------------
+
+// The shared fine layer over every tile but `white` and `water`, in pixels.
+function paintDetail(ctx, i) {
+  const sd = 900 + 37 * i;
+  for (let yy = 0; yy < TILE_PX; yy += 2) {
+    for (let xx = 0; xx < TILE_PX; xx += 2) {
+      const h = hash2(sd + 0.71 * xx, 1.3 * sd + 0.93 * yy);
+      fillRect(ctx, h > 0.5 ? rgba(255, 255, 240, (h - 0.5) * 0.16) : rgba(10, 8, 4, (0.5 - h) * 0.20), xx, yy, 2, 2);
+    }
+  }
+  for (let k = 0; k < 90; k++) {
+    const x = hash2(sd + 1.7 * k, sd) * 62, y = hash2(sd, sd + 2.3 * k) * 62;
+    fillRect(ctx, k % 3 !== 0 ? black(0.14) : white(0.16), x, y, 1.6, 1.6);
+    fillRect(ctx, white(0.10), x, y - 1.4, 1.6, 1);
+  }
+  const g = ctx.createLinearGradient(0, 0, 0, TILE_PX);
+  g.addColorStop(0, rgba(255, 250, 230, 0.10));
+  g.addColorStop(0.55, rgba(255, 250, 230, 0));
+  g.addColorStop(1, black(0.16));
+  ctx.fillStyle = g;
+  ctx.fillRect(0, 0, TILE_PX, TILE_PX);
+}
+
+function paintTile(ctx, name, recipe) {
+  const i = TILE[name];
+  if (i === undefined) return;
+  ctx.save();
+  ctx.translate(TILE_PX * (i % ATLAS_COLS), TILE_PX * Math.floor(i / ATLAS_COLS));
+  ctx.beginPath();
+  ctx.rect(0, 0, TILE_PX, TILE_PX);
+  ctx.clip();
+  ctx.save();
+  ctx.scale(2, 2);
+  recipe(ctx);
+  ctx.restore();
+  if (name !== 'white' && name !== 'water') paintDetail(ctx, i);
+  ctx.restore();
+}
+
+function makeAtlas() {
+  const cv = document.createElement('canvas');
+  cv.width = ATLAS_SIZE;
+  cv.height = ATLAS_SIZE;
+  const ctx = cv.getContext('2d');
+  for (const name of BASE_TILE_NAMES) paintTile(ctx, name, BASE_TILE_RECIPES[name]);
+  for (const row of BLOCK_DEFS) paintTile(ctx, row[0], catalogueTileRecipe(row[0]));
+  for (const row of BLOCK_DEFS) {
+    const k = row[0];
+    if (!k.endsWith('log')) continue;
+    const c = shade(ITEM_COLOR[k] || '#9a9a9a', 1.9);
+    paintTile(ctx, k + 'Top', (g) => rings(g, c, 400 + TILE[k]));
+  }
+  return cv;
+}

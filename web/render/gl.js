@@ -1,0 +1,190 @@
+// The WebGL context and its program: `canvas`, `gl`, `prog`, `glDiag`,
+// `dynBuf`; `probeGL`, `initGL`, `buildProgram`, and the GPU buffer records
+// ({vbo, ibo, count, big}) with `makeBuffer`, `uploadBuffer`, `drawBuffer`.
+
+let canvas = null;
+let gl = null;
+let prog = null;
+let glDiag = '';
+let dynBuf = null;
+
+const GL_TYPES = ['webgl', 'experimental-webgl', 'webgl2'];
+const GL_ATTR_SETS = [
+  { antialias: false, alpha: false, depth: true, stencil: false, preserveDrawingBuffer: false },
+  { antialias: false, alpha: false },
+  null, // the browser's defaults
+];
+const PROG_ATTRIBS = ['aPos', 'aUV', 'aCol', 'aLight'];
+const PROG_UNIFORMS = [
+  'uMVP', 'uShadowMVP', 'uTex', 'uAmbient', 'uFogColor', 'uFogNear', 'uFogFar', 'uTime', 'uBlockMode',
+  'uWaterMode', 'uWaterQuality', 'uUnderwater', 'uUltra', 'uShadowOn', 'uDay', 'uSunDir', 'uCamPos',
+  'uShadowMap', 'uWet', 'uRain', 'uRes', 'uShadowRes',
+];
+const VERTEX_FLOATS = 10;
+const VERTEX_BYTES = VERTEX_FLOATS * 4;
+const CHUNK_BUFFERS = 9; // spare buffers per free list: the whole window
+const MAX_SHORT_INDICES = 60000; // first 10000 quads: their vertices stay below 40000
+
+// ---- context -----------------------------------------------------------------
+
+function getContextSafe(cv, type, attrs) {
+  try { return attrs ? cv.getContext(type, attrs) : cv.getContext(type); } catch (e) { return null; }
+}
+
+// Tries every type/attribute pair on a throw-away canvas, so the game's
+// canvas is never locked to a context type that turns out not to work.
+function probeGL() {
+  const notes = [];
+  for (const type of GL_TYPES) {
+    for (let set = 0; set < GL_ATTR_SETS.length; set++) {
+      const test = document.createElement('canvas');
+      test.width = 64;
+      test.height = 64;
+      const g = getContextSafe(test, type, GL_ATTR_SETS[set]);
+      if (!g) { notes.push(type + '/' + set + ':null'); continue; }
+      try {
+        buildProgram(g);
+      } catch (e) {
+        notes.push(type + '/' + set + ':' + String(e && e.message || e).slice(0, 90));
+        continue;
+      }
+      glDiag = type + ' attrs' + set + ' OK ' + rendererName(g).slice(0, 60);
+      const lose = g.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return { type, attrs: GL_ATTR_SETS[set] };
+    }
+  }
+  glDiag = notes.join(' | ').slice(0, 260);
+  return null;
+}
+
+function rendererName(g) {
+  try {
+    const info = g.getExtension('WEBGL_debug_renderer_info');
+    return info ? String(g.getParameter(info.UNMASKED_RENDERER_WEBGL) || '') : '';
+  } catch (e) {
+    return '';
+  }
+}
+
+function compileShaderOn(g, type, src) {
+  const sh = g.createShader(type);
+  g.shaderSource(sh, src);
+  g.compileShader(sh);
+  if (!g.getShaderParameter(sh, g.COMPILE_STATUS)) {
+    const log = g.getShaderInfoLog(sh) || 'shader';
+    g.deleteShader(sh);
+    throw new Error((type === g.VERTEX_SHADER ? 'VS:' : 'FS:') + log.slice(0, 120));
+  }
+  return sh;
+}
+
+function buildProgram(g) {
+  const vs = compileShaderOn(g, g.VERTEX_SHADER, VS);
+  const fs = compileShaderOn(g, g.FRAGMENT_SHADER, FS);
+  const p = g.createProgram();
+  g.attachShader(p, vs);
+  g.attachShader(p, fs);
+  g.linkProgram(p);
+  if (!g.getProgramParameter(p, g.LINK_STATUS)) {
+    throw new Error('LINK:' + String(g.getProgramInfoLog(p) || '').slice(0, 140));
+  }
+  return p;
+}
+
+function initGL() {
+  if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }         // 1
+  const found = probeGL();                                                           // 2
+  if (!found) { gl = null; return false; }
+  canvas = $('game');                                                                // 3
+  const g = canvas ? getContextSafe(canvas, found.type, found.attrs) : null;
+  if (!g) { glDiag += ' | canvas-do-jogo:null'; gl = null; return false; }
+  let p;
+  try {                                                                              // 4
+    p = buildProgram(g);
+  } catch (e) {
+    glDiag += ' | ' + String(e && e.message || e).slice(0, 120);
+    gl = null;
+    return false;
+  }
+  gl = g;
+  prog = p;                                                                          // 5
+  gl.useProgram(prog);
+  prog.attrib = {};
+  for (const name of PROG_ATTRIBS) prog.attrib[name] = gl.getAttribLocation(prog, name);
+  prog.uni = {};
+  for (const name of PROG_UNIFORMS) prog.uni[name] = gl.getUniformLocation(prog, name);
+  gl.uintIndices = !!(typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext)
+    || !!gl.getExtension('OES_element_index_uint');
+  initShadow();                                                                      // 6
+  uploadAtlas();                                                                     // 7
+  gl.enable(gl.DEPTH_TEST);                                                          // 8
+  gl.depthFunc(gl.LEQUAL);
+  gl.enable(gl.BLEND);
+  gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
+  gl.disable(gl.CULL_FACE);
+  worldBufs = [];                                                                    // 9
+  waterBufs = [];
+  for (let k = 0; k < CHUNK_BUFFERS; k++) { worldBufs.push(makeBuffer()); waterBufs.push(makeBuffer()); }
+  for (const key of Object.keys(loadedChunks)) {                                     // 10
+    const e = loadedChunks[key];
+    e.dirty = true;
+    e.solidBuf = null;
+    e.waterBuf = null;
+  }
+  dynBuf = makeBuffer();                                                             // 11
+  meshDirty = true;
+  return true;
+}
+
+function uploadAtlas() {
+  const tex = gl.createTexture();
+  gl.activeTexture(gl.TEXTURE0);
+  gl.bindTexture(gl.TEXTURE_2D, tex);
+  gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, makeAtlas());
+  gl.generateMipmap(gl.TEXTURE_2D);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  gl.atlasTex = tex;
+}
+
+// ---- buffers -----------------------------------------------------------------
+
+function makeBuffer() {
+  return { vbo: gl.createBuffer(), ibo: gl.createBuffer(), count: 0, big: false };
+}
+
+function uploadBuffer(buf, builder) {
+  gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);
+  gl.bufferData(gl.ARRAY_BUFFER, builder.v.subarray(0, builder.n * VERTEX_FLOATS), gl.STATIC_DRAW);
+  let big = builder.n > 65535;
+  let indexCount = builder.indexCount;
+  if (big && !gl.uintIndices) { big = false; indexCount = Math.min(indexCount, MAX_SHORT_INDICES); }
+  const indices = builder.i.subarray(0, indexCount);
+  gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, buf.ibo);
+  gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, big ? indices : new Uint16Array(indices), gl.STATIC_DRAW);
+  buf.big = big;
+  buf.count = indexCount;
+  buf.vertices = builder.n;
+}
+
+function drawBuffer(buf) {
+  if (!buf || buf.count === 0) return;
+  const a = prog.attrib;
+  gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);
+  gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, buf.ibo);
+  vertexAttrib(a.aPos, 3, 0);
+  vertexAttrib(a.aUV, 2, 12);
+  vertexAttrib(a.aCol, 4, 20);
+  vertexAttrib(a.aLight, 1, 36);
+  gl.drawElements(gl.TRIANGLES, buf.count, buf.big ? gl.UNSIGNED_INT : gl.UNSIGNED_SHORT, 0);
+}
+
+function vertexAttrib(loc, size, offset) {
+  if (loc < 0) return;
+  gl.enableVertexAttribArray(loc);
+  gl.vertexAttribPointer(loc, size, gl.FLOAT, false, VERTEX_BYTES, offset);
+}

@@ -1,0 +1,66 @@
+// `MeshBuilder`: a growing list of quads in the one vertex format
+// (position 3, atlas UV 2, colour RGBA 4, light 1), ready for `uploadBuffer`.
+
+const ATLAS_INSET = 0.6 / 1024; // just over half an atlas pixel: filtering never reaches the next tile
+const TILE_SPAN = 1 / 16 - 2 * ATLAS_INSET;
+
+class MeshBuilder {
+  constructor() {
+    this.v = new Float32Array(4096);  // vertex floats
+    this.i = new Uint32Array(1024);   // indices
+    this.n = 0;                       // vertices
+    this.indexCount = 0;
+  }
+
+  // pts: four corners [x, y, z] in order around the face; light: one value or four.
+  quad(pts, tile, color, light) {
+    const l4 = typeof light === 'number';
+    this.quadFlat(
+      pts[0][0], pts[0][1], pts[0][2], pts[1][0], pts[1][1], pts[1][2],
+      pts[2][0], pts[2][1], pts[2][2], pts[3][0], pts[3][1], pts[3][2],
+      tile, color[0], color[1], color[2], color[3],
+      l4 ? light : light[0], l4 ? light : light[1], l4 ? light : light[2], l4 ? light : light[3]);
+  }
+
+  // The same without arrays for the corners, for the mesher's inner loop.
+  quadFlat(x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3, tile, r, g, b, a, l0, l1, l2, l3) {
+    this.reserve(4);
+    const u0 = (tile % 16) / 16 + ATLAS_INSET;
+    const v0 = Math.floor(tile / 16) / 16 + ATLAS_INSET;
+    const u1 = u0 + TILE_SPAN, v1 = v0 + TILE_SPAN;
+    const v = this.v;
+    let o = this.n * 10;
+    // c0 and c1 take the tile's bottom edge, c2 and c3 its top edge.
+    v[o] = x0; v[o + 1] = y0; v[o + 2] = z0; v[o + 3] = u0; v[o + 4] = v1;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l0; o += 10;
+    v[o] = x1; v[o + 1] = y1; v[o + 2] = z1; v[o + 3] = u1; v[o + 4] = v1;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l1; o += 10;
+    v[o] = x2; v[o + 1] = y2; v[o + 2] = z2; v[o + 3] = u1; v[o + 4] = v0;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l2; o += 10;
+    v[o] = x3; v[o + 1] = y3; v[o + 2] = z3; v[o + 3] = u0; v[o + 4] = v0;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l3;
+    const n = this.n, ix = this.i;
+    let k = this.indexCount;
+    ix[k] = n; ix[k + 1] = n + 1; ix[k + 2] = n + 2;
+    ix[k + 3] = n; ix[k + 4] = n + 2; ix[k + 5] = n + 3;
+    this.indexCount = k + 6;
+    this.n = n + 4;
+  }
+
+  get quadCount() { return this.n / 4; }
+
+  reserve(vertices) {
+    const needV = (this.n + vertices) * 10;
+    if (needV > this.v.length) {
+      const grown = new Float32Array(Math.max(needV, this.v.length * 2));
+      grown.set(this.v);
+      this.v = grown;
+    }
+    const needI = this.indexCount + vertices / 4 * 6;
+    if (needI > this.i.length) {
+      const grown = new Uint32Array(Math.max(needI, this.i.length * 2));
+      grown.set(this.i);
+      this.i = grown;
+    }
+  }
+}

@@ -1,0 +1,205 @@
+// One frame of the 3D view (`render`): canvas size, re-meshing, camera, the
+// shadow pass, sky, opaque chunks, water, and the dynamic mesh rebuilt every
+// frame (sky objects, glows, creatures, players, drops, aim, particles).
+
+const DPR_CAP = 2;
+const DPR_CAP_COARSE = { ultra: 1.6 };  // else 1 on coarse pointers
+const LEVE_DPR = 0.7;
+const FOG = {
+  near: { leve: 18, bonito: 26, ultra: 34 },
+  far: { leve: 44, bonito: 60 },
+  underwaterNear: 1.5,
+  underwaterFar: { leve: 15, other: 22 },
+};
+const BLOCK_MODES = { rainbow: 1, candy: 2 };
+const AIM_COLOR = [1, 1, 1, 0.18];
+
+let coarsePointerQuery = null;
+
+function render() {
+  if (fallback2D || !gl) { render2D(); return; }                   // 1
+  const q = effQuality();
+  const ultra = q === 'ultra' || realisticModOn();
+  sizeCanvas(q);                                                    // 2
+  if (meshDirty) rebuildMesh();                                     // 3
+  const { eye, target } = frameCamera();                            // 4
+  camPos = eye;
+  const df = dayFactor();
+  if (q === 'ultra' && shadowOK && df > 0.04) {                     // 5
+    const c = started && player ? { x: player.x, y: player.y + 2, z: player.z }
+      : { x: orbitCentre().x, y: 8, z: orbitCentre().z };
+    renderShadowMap(c);
+    gl.viewport(0, 0, canvas.width, canvas.height);
+  }
+  const underwater = cameraUnderwater(eye);                         // 6
+  const sc = underwater ? SKY_UNDERWATER : skyColors();
+  gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);                // 7
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  lastMVP = matMVP(eye, target, canvas.width / canvas.height);
+  setFrameUniforms(q, ultra, sc, underwater, eye, df);              // 8
+  drawSkyBackdrop(sc);                                              // 9
+  const u = prog.uni;
+  gl.uniform1f(u.uShadowOn, q === 'ultra' && shadowOK ? 1 : 0);     // 10
+  forEachLoadedChunk((e) => drawBuffer(e.solidBuf));
+  gl.uniform1f(u.uShadowOn, 0);
+  const b = buildDynamicMesh(q, df);                                // 11
+  uploadBuffer(dynBuf, b);                                          // 12
+  gl.depthMask(false);
+  gl.uniform1f(u.uWaterMode, 1);
+  forEachLoadedChunk((e) => drawBuffer(e.waterBuf));
+  gl.uniform1f(u.uWaterMode, 0);
+  gl.depthMask(true);
+  drawBuffer(dynBuf);
+  updateNameTags();                                                 // 13
+}
+
+function forEachLoadedChunk(fn) {
+  for (const key of Object.keys(loadedChunks)) fn(loadedChunks[key]);
+}
+
+// Drawing buffer = CSS size x capped pixel ratio; resized only on change.
+function sizeCanvas(q) {
+  const rect = canvas.getBoundingClientRect();
+  if (!coarsePointerQuery && window.matchMedia) coarsePointerQuery = window.matchMedia('(pointer: coarse)');
+  const coarse = !!(coarsePointerQuery && coarsePointerQuery.matches);
+  const cap = coarse ? (DPR_CAP_COARSE[q] || 1) : DPR_CAP;
+  const ratio = Math.min(window.devicePixelRatio || 1, cap) * (q === 'leve' ? LEVE_DPR : 1) * dprScale;
+  const w = Math.max(2, Math.round(rect.width * ratio));
+  const h = Math.max(2, Math.round(rect.height * ratio));
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+  viewWpx = rect.width;
+  viewHpx = rect.height;
+  gl.viewport(0, 0, w, h);
+}
+
+function cameraUnderwater(eye) {
+  if (!started) return false;
+  const surface = waterSurfaceAt(eye.x, eye.z);
+  return surface > 0 && eye.y < surface - 0.04;
+}
+
+function setFrameUniforms(q, ultra, sc, underwater, eye, df) {
+  const u = prog.uni;
+  const realistic = realisticModOn();
+  gl.uniformMatrix4fv(u.uMVP, false, lastMVP);
+  gl.uniform1i(u.uTex, 0);
+  gl.uniform1f(u.uAmbient, sc.ambient);
+  gl.uniform3f(u.uFogColor, sc.sky[0], sc.sky[1], sc.sky[2]);
+  if (underwater) {
+    gl.uniform1f(u.uFogNear, FOG.underwaterNear);
+    gl.uniform1f(u.uFogFar, q === 'leve' ? FOG.underwaterFar.leve : FOG.underwaterFar.other);
+  } else {
+    gl.uniform1f(u.uFogNear, FOG.near[q] || FOG.near.bonito);
+    gl.uniform1f(u.uFogFar, q === 'ultra' ? 85 - 38 * weather.rain : (FOG.far[q] || FOG.far.bonito));
+  }
+  gl.uniform1f(u.uWaterMode, 0);
+  gl.uniform1f(u.uWaterQuality, realistic ? 2 : q === 'leve' ? 0 : q === 'ultra' ? 2 : 1);
+  gl.uniform1f(u.uUltra, ultra ? 1 : 0);
+  gl.uniform1f(u.uDay, df * (1 - 0.75 * weather.cloud));
+  gl.uniform1f(u.uWet, q === 'ultra' ? weather.wet : 0);
+  gl.uniform1f(u.uRain, q === 'ultra' ? weather.rain : 0);
+  gl.uniform2f(u.uRes, canvas.width, canvas.height);
+  gl.uniform1f(u.uShadowRes, shadowRes);
+  gl.uniform3f(u.uSunDir, sunDirNow[0], sunDirNow[1], sunDirNow[2]);
+  gl.uniform3f(u.uCamPos, eye.x, eye.y, eye.z);
+  gl.uniform1f(u.uShadowOn, 0);
+  gl.uniformMatrix4fv(u.uShadowMVP, false, shadowMVPNow || IDENTITY4);
+  if (shadowOK && shadowTex) {
+    gl.activeTexture(gl.TEXTURE1);
+    gl.bindTexture(gl.TEXTURE_2D, shadowTex);
+    gl.uniform1i(u.uShadowMap, 1);
+    gl.activeTexture(gl.TEXTURE0);
+  }
+  gl.uniform1f(u.uUnderwater, underwater ? 1 : 0);
+  gl.uniform1f(u.uTime, timeNow);
+  gl.uniform1f(u.uBlockMode, BLOCK_MODES[effMods && effMods.blocks] || 0);
+}
+
+const IDENTITY4 = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+
+// Drawn first and then forgotten by the depth buffer, so it never hides anything.
+function drawSkyBackdrop(sc) {
+  if (!window.__skyBuf) window.__skyBuf = makeBuffer();
+  const b = new MeshBuilder();
+  pushSkyBackdrop(b, sc.sky);
+  uploadBuffer(window.__skyBuf, b);
+  gl.depthMask(false);
+  gl.uniform1f(prog.uni.uAmbient, 1);
+  drawBuffer(window.__skyBuf);
+  gl.uniform1f(prog.uni.uAmbient, sc.ambient);
+  gl.depthMask(true);
+  gl.clear(gl.DEPTH_BUFFER_BIT);
+}
+
+// Everything drawn each frame besides the chunks, in drawing order.
+function buildDynamicMesh(q, df) {
+  const b = new MeshBuilder();
+  const ultra = q === 'ultra';
+  pushSkyObjects(b, q, df);                                          // 1-4
+  pushOcarinaPedestal(b);                                            // 5
+  if (started && player && camMode === 'third' && formNow !== 'boat') {  // 6
+    blobShadow(b, player.x, player.y, player.z, 0.42 * (player.size || 1));
+  }
+  for (const a of animals) if (inLoadedChunk(a.x, a.z)) blobShadow(b, a.x, a.y, a.z, 0.4);
+  const birdCount = Math.min(birds.length, activeBirdCount());
+  if (q !== 'leve') for (let i = 0; i < birdCount; i++) blobShadow(b, birds[i].x, birds[i].y, birds[i].z, 0.38, 17);
+  pushGlowHalos(b, ultra);                                           // 7
+  for (const a of animals) if (inLoadedChunk(a.x, a.z)) drawAnimal(b, a);  // 8
+  for (let i = 0; i < birdCount; i++) drawBird(b, birds[i]);         // 9
+  for (const d of drops) {                                           // 10
+    if (!inLoadedChunk(d.x, d.z)) continue;
+    pushBoxTo(b, d.x, d.y + 0.28 + 0.07 * Math.sin(3.4 * timeNow + d.x), d.z, 0.34, 0.34, 0.34,
+      hexRGB(ITEM_COLOR[d.kind] || '#ffffff'), { yaw: 2.2 * timeNow + d.x, pitch: 0.4 });
+  }
+  for (const key of Object.keys(remotes)) {                          // 11
+    const r = remotes[key];
+    if (inLoadedChunk(r.x, r.z)) drawRemote(b, r);
+  }
+  if (started) drawLocalPlayer(b);                                   // 12
+  if (started && gameMode !== 'spectator') pushAimedBlock(b);        // 13
+  drawParticles(b);                                                  // 14
+  drawMotesAndRain(b);                                               // 15
+  return b;
+}
+
+function pushOcarinaPedestal(b) {
+  if (hasOcarina || !inLoadedChunk(ocarinaPos.x, ocarinaPos.z)) return;
+  const { x, z } = ocarinaPos;
+  const oy = ocarinaPos.y + 0.14 * Math.sin(2.4 * timeNow);
+  drawOcarina(b, x, oy, z, 1.05, 1.4 * timeNow);
+  pushBoxTo(b, x, oy, z, 1.25, 1.25, 1.25, [1, 0.85, 0.3, 0.16 + 0.07 * Math.sin(4 * timeNow)], { yaw: timeNow });
+  if (Math.random() < 0.35) spawnParticles(x, oy + 0.3, z, 1, ['#ffd23f', '#fff3b0'], 0.7, 0.09, -0.4, 0.9);
+}
+
+// A dark flat patch on the ground under something, fading with its height.
+function blobShadow(b, x, y, z, r, maxH) {
+  const gy = groundHeight(x, z);
+  const limit = maxH === undefined ? 7 : maxH;
+  if (y - gy > limit) return;
+  const low = maxH === undefined ? 0.08 : 0.05;
+  const a = clamp(0.34 - 0.035 * (y - gy), low, 0.34);
+  pushBoxTo(b, x, gy + 0.03, z, 2 * r, 0.04, 2 * r, [0.05, 0.08, 0.05, a]);
+}
+
+function pushGlowHalos(b, ultra) {
+  const outer = ultra ? 3.1 : 1.7, inner = ultra ? 1.15 : 0.55;
+  forEachLoadedChunk((e) => {
+    for (const p of e.torches || []) {
+      const flicker = 0.16 + 0.035 * Math.sin(9 * timeNow + 7 * p.x + 5 * p.z);
+      pushBoxTo(b, p.x, p.y, p.z, outer, outer, outer, [1, 0.72, 0.25, ultra ? flicker * 0.85 : flicker], { yaw: 0.7 * timeNow });
+      pushBoxTo(b, p.x, p.y, p.z, inner, inner, inner, [1, 0.85, 0.45, ultra ? 0.42 : 0.35], { yaw: -timeNow });
+    }
+  });
+}
+
+function pushAimedBlock(b) {
+  const hit = raycastAim();
+  if (!hit) return;
+  pushBoxTo(b, hit.x + 0.5, hit.y + 0.5, hit.z + 0.5, 1.02, 1.02, 1.02, AIM_COLOR);
+  if (breakProgress > 0.02) {
+    pushBoxTo(b, hit.x + 0.5, hit.y + 0.5, hit.z + 0.5, 1.02, 1.02, 1.02, [0.05, 0.05, 0.05, clamp(breakProgress, 0, 0.75)]);
+  }
+}

@@ -1,0 +1,64 @@
+// STAND-INS, minimal on purpose, for what later parts of the scene own: sun
+// shadows (off), weather, figures, birds, particles, the player's view and
+// aim, rooms' remote players, and the light 2D map. Delete each one when the
+// file that really owns it arrives: a second `let` of a name breaks the script.
+
+// Sun shadows: off until the shadow map exists.
+let shadowOK = false;
+let shadowRes = 1024;
+let shadowTex = null;
+let shadowMVPNow = null;
+let sunDirNow = [0.5, 0.8, -0.3];
+function initShadow() { shadowOK = false; }
+function renderShadowMap(center) {}
+
+// Weather: always clear.
+let weather = { kind: 'sol', t: 70, rain: 0, cloud: 0, wet: 0 };
+
+// Breaking progress and remote players.
+let breakProgress = 0;
+let remotes = {};
+
+// Figures, birds, particles and the player's view draw nothing yet.
+function activeBirdCount() { return 0; }
+function drawBird(b, bd) {}
+function drawAnimal(b, a) {}
+function drawOcarina(b, x, y, z, scale, yaw) {}
+function drawRemote(b, r) {}
+function drawLocalPlayer(b) {}
+function raycastAim() { return null; }
+function spawnParticles(x, y, z, n, colors, speed, size, grav, life) {}
+function drawParticles(b) {}
+function drawMotesAndRain(b) {}
+function updateNameTags() {}
+
+// The light 2D mode: its canvas over the game canvas, and a plain frame with
+// the diagnosis until the top-down map arrives.
+function ensureFallbackCanvas() {
+  let c = $('game2d');
+  if (!c) {
+    c = document.createElement('canvas');
+    c.id = 'game2d';
+    c.setAttribute('aria-label', 'Mundo do jogo em modo leve 2D');
+    c.style.cssText = 'position:absolute;inset:0;width:100%;height:100%;touch-action:none';
+    $('game').after(c);
+  }
+  c.style.display = '';
+  return c;
+}
+
+function render2D() {
+  const c = ensureFallbackCanvas();
+  const ctx = c.getContext('2d');
+  if (!ctx) return;
+  const w = Math.max(2, Math.round(c.clientWidth)), h = Math.max(2, Math.round(c.clientHeight));
+  if (c.width !== w || c.height !== h) { c.width = w; c.height = h; }
+  ctx.fillStyle = '#79c7e3';
+  ctx.fillRect(0, 0, w, h);
+  const label = '🍃 MODO LEVE 2D — erro WebGL: ' + (glDiag || '?');
+  ctx.font = 'bold 11px sans-serif';
+  ctx.fillStyle = 'rgba(20,32,20,.82)';
+  ctx.fillRect(8, 8, ctx.measureText(label).width + 20, 26);
+  ctx.fillStyle = '#fff8e8';
+  ctx.fillText(label, 18, 26);
+}
