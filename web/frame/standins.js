@@ -40,8 +40,6 @@ let effMods = null;
 let activeModIds = [];
 let mp = { role: null };
 
-function ensureAudio() {}
-
 function toast(msg, ms) {
   const el = $('toast');
   if (!el) return;

@@ -63,13 +63,27 @@ function terrainHeight(x, z) {
   return clamp(h, 1, 12);
 }
 
+// Heights never change, so they are worked out once per page and reused by
+// both passes of every new world.
+let terrainHeights = null;
+
+function terrainHeightMap() {
+  if (!terrainHeights) {
+    terrainHeights = new Uint8Array(W * D);
+    for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) terrainHeights[z * W + x] = terrainHeight(x, z);
+  }
+  return terrainHeights;
+}
+
 // A new grid and an empty edits map, filled; then the saved edits unless
 // skipSavedEdits (a guest joining a room takes the host's edits instead).
 function buildWorld(skipSavedEdits) {
   world = new Uint8Array(W * D * H);
   edits = {};
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(x, z);
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z);
+  const heights = terrainHeightMap();
+  const rock = new Int8Array(ROCK_VARIANTS.length);
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(x, z, heights[z * W + x], rock);
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x]);
   buildHouse();
   buildPedestal();
   plantTrees();
@@ -77,40 +91,49 @@ function buildWorld(skipSavedEdits) {
   markAllChunksDirty();
 }
 
-function buildColumn(x, z) {
-  const h = terrainHeight(x, z);
+const LAYER = W * D;
+const GEN_ID = {
+  bedrock: TYPE_ID.bedrock, sand: TYPE_ID.sand, grass: TYPE_ID.grass, dirt: TYPE_ID.dirt,
+  stone: TYPE_ID.stone, water: TYPE_ID.water, deepslate: TYPE_ID.deepslate,
+};
+for (const m of MINERALS) m.id = TYPE_ID[m.block];
+for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
+
+// One column of h cells (written straight into the grid: this runs for
+// every cell of the world), then water up to the lake level.
+function buildColumn(x, z, h, rock) {
   const nearLake = lakeDistance(x, z) < LAKE.beach;
   const sandy = nearLake && h <= 6;
-  const rock = columnRock(x, z);
+  const base = z * W + x;
+  rock.fill(-1);
   for (let y = 0; y < h; y++) {
-    let block;
-    if (y === 0) block = 'bedrock';
-    else if (y === h - 1) block = h <= WATER_TOP || sandy ? 'sand' : 'grass';
-    else if (y >= h - 3) block = sandy ? 'sand' : 'dirt';
-    else block = stoneAt(x, y, z, rock);
-    setBlockRaw(x, y, z, block);
+    let id;
+    if (y === 0) id = GEN_ID.bedrock;
+    else if (y === h - 1) id = h <= WATER_TOP || sandy ? GEN_ID.sand : GEN_ID.grass;
+    else if (y >= h - 3) id = sandy ? GEN_ID.sand : GEN_ID.dirt;
+    else id = stoneAt(x, y, z, rock);
+    world[base + y * LAYER] = id;
   }
-  for (let y = h; y < WATER_TOP; y++) setBlockRaw(x, y, z, 'water');
+  for (let y = h; y < WATER_TOP; y++) world[base + y * LAYER] = GEN_ID.water;
 }
 
-// Which rock variant each height of a column would take, bar deepslate.
-function columnRock(x, z) {
-  return ROCK_VARIANTS.map((v) => hash3(v.scale * x, v.seed, v.scale * z) > v.above);
-}
-
+// The block id of a stone cell. rock caches the column's variant tests
+// (-1 not yet known), which do not depend on the height.
 function stoneAt(x, y, z, rock) {
   const r = hash3(x, y, z);
-  for (const m of MINERALS) if (m.test(r, y)) return m.block;
-  if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return 'deepslate';
+  for (const m of MINERALS) if (m.test(r, y)) return m.id;
+  if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return GEN_ID.deepslate;
   for (let i = 0; i < ROCK_VARIANTS.length; i++) {
-    if (rock[i] && y <= ROCK_VARIANTS[i].maxY) return ROCK_VARIANTS[i].block;
+    const v = ROCK_VARIANTS[i];
+    if (y > v.maxY) continue;
+    if (rock[i] < 0) rock[i] = hash3(v.scale * x, v.seed, v.scale * z) > v.above ? 1 : 0;
+    if (rock[i]) return v.id;
   }
-  return 'stone';
+  return GEN_ID.stone;
 }
 
 // Surface patches on grass tops and the odd plant above them.
-function decorateColumn(x, z) {
-  const hh = terrainHeight(x, z);
+function decorateColumn(x, z, hh) {
   if (getBlock(x, hh - 1, z) !== 'grass') return;
   const bp = x < START_AREA && z < START_AREA ? 0.5 : hash2(3.3 * Math.floor(x / 18), 7.1 * Math.floor(z / 18));
   const top = surfacePatch(x, z, bp);
