@@ -3,8 +3,16 @@
 // The document holds the marker line "<!-- SCRIPT -->" where the inline
 // script goes; the order file lists the script files, one per line,
 // relative to the web dir ('#' starts a comment).
+//
+// All files share one global scope, so the tool refuses a top-level let,
+// const or class declared in two files (the browser would reject the whole
+// script) and a function declared in two files unless one of them is a
+// stand-in file (name starting with "standins"), whose functions the real
+// ones are meant to replace.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +25,57 @@ static bool read_file(const std::string& path, std::string* out) {
     *out = ss.str();
     return true;
 }
+
+// The name declared by a line starting at column 0 with one of the
+// keywords, or "" when the line declares nothing there.
+static std::string declared_name(const std::string& line, const char* keyword) {
+    std::string k = std::string(keyword) + " ";
+    if (line.compare(0, k.size(), k) != 0) return "";
+    size_t i = k.size();
+    while (i < line.size() && line[i] == ' ') i++;
+    size_t start = i;
+    while (i < line.size() && (std::isalnum((unsigned char)line[i]) || line[i] == '_' || line[i] == '$')) i++;
+    return line.substr(start, i - start);
+}
+
+static bool is_standin_file(const std::string& rel) {
+    size_t slash = rel.find_last_of('/');
+    std::string base = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    return base.compare(0, 8, "standins") == 0;
+}
+
+struct Declarations {
+    std::map<std::string, std::string> bindings;   // let/const/class name -> file
+    std::map<std::string, std::string> functions;  // function name -> file
+    std::string error;
+
+    void scan(const std::string& rel, const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line) && error.empty()) {
+            for (const char* kw : {"let", "const", "class"}) {
+                std::string name = declared_name(line, kw);
+                if (name.empty()) continue;
+                auto other = bindings.find(name);
+                if (other != bindings.end())
+                    error = "'" + name + "' is declared in both " + other->second + " and " + rel;
+                else if (functions.count(name))
+                    error = "'" + name + "' is a function in " + functions[name] + " and declared again in " + rel;
+                bindings[name] = rel;
+            }
+            std::string fn = declared_name(line, "function");
+            if (fn.empty()) continue;
+            if (bindings.count(fn)) {
+                error = "'" + fn + "' is declared in " + bindings[fn] + " and is a function in " + rel;
+                continue;
+            }
+            auto other = functions.find(fn);
+            if (other != functions.end() && !is_standin_file(other->second) && !is_standin_file(rel))
+                error = "function '" + fn + "' is defined in both " + other->second + " and " + rel;
+            functions[fn] = rel;
+        }
+    }
+};
 
 static std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n");
@@ -42,6 +101,7 @@ int main(int argc, char** argv) {
 
     std::string script = "\"use strict\";\n";
     std::vector<std::string> used;
+    Declarations declarations;
     std::istringstream lines(order);
     std::string line;
     while (std::getline(lines, line)) {
@@ -54,6 +114,11 @@ int main(int argc, char** argv) {
         // A closing script tag inside the code would end the inline script early.
         if (text.find("</script") != std::string::npos) {
             std::fprintf(stderr, "%s: holds \"</script\"; write it as \"<\\/script\"\n", path.c_str());
+            return 1;
+        }
+        declarations.scan(line, text);
+        if (!declarations.error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", argv[2], declarations.error.c_str());
             return 1;
         }
         if (!text.empty() && text.back() != '\n') text += '\n';

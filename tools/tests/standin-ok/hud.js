@@ -1,0 +1,2 @@
+let hp = 1;
+function toast(msg) { return msg; }

@@ -1,0 +1,2 @@
+let player = null;
+function toast() {}
