@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev curl
+packages=(cmake make g++ libgtest-dev clang libclang-rt-14-dev curl
           chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
@@ -19,11 +19,11 @@ fi
 npm ci --no-audit --no-fund
 
 echo "== native build"
-cmake -S . -B build -G Ninja
-cmake --build build
+cmake -S . -B build
+cmake --build build --parallel
 echo "== Windows build"
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTRAMO_WEB_ASSETS="$PWD/build/web"
-cmake --build build-win
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTRAMO_WEB_ASSETS="$PWD/build/web"
+cmake --build build-win --parallel
 
 echo "== C++ tests"
 (cd build && ctest --output-on-failure)
