@@ -27,7 +27,10 @@ cmake --build build-win --parallel
 
 echo "== C++ tests"
 (cd build && ctest --output-on-failure)
-echo "== Windows executables under Wine"
+echo "== Windows executables: resources, then under Wine"
+for exe in build-win/host/Tramontilia.exe build-win/setup/Instalar-Tramontilia.exe; do
+  if [ -e "$exe" ]; then host/tests/resources_test.sh "$exe" build/web/icone-512.png; fi
+done
 host/tests/wine_test.sh build-win/host/Tramontilia.exe build/web
 if [ -x setup/tests/wine_e2e.sh ]; then
   setup/tests/wine_e2e.sh build-win
