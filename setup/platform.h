@@ -1,6 +1,7 @@
 // The operating system as the setup driver sees it: known folders, message
-// boxes, files, its own path, shell links, the registry, the environment and
-// launching. platform_win32.cpp calls Win32; the tests use a recording fake.
+// boxes, files, its own path, shell links, the registry, the working folder
+// and launching.
+// platform_win32.cpp calls Win32; the tests use a recording fake.
 // Constants carry the Win32 values so the Windows layer passes them through.
 #pragma once
 #include <cstdint>
@@ -76,8 +77,8 @@ struct Platform {
     virtual void reg_close_key(RegKey key) = 0;
     virtual bool reg_delete_key(const wchar_t* subkey) = 0;
 
-    // Sets a variable in this process's environment, inherited by what it starts.
-    virtual bool set_environment(const wchar_t* name, const wchar_t* value) = 0;
+    // The folder this process and what it starts work in.
+    virtual bool set_current_directory(const wchar_t* path) = 0;
     // Opens file with the verb "open"; params and dir may be null.
     virtual bool shell_open(const wchar_t* file, const wchar_t* params, const wchar_t* dir,
                             int show) = 0;

@@ -106,8 +106,8 @@ bool Win32Platform::reg_delete_key(const wchar_t* subkey) {
     return RegDeleteKeyW(HKEY_CURRENT_USER, subkey) == ERROR_SUCCESS;
 }
 
-bool Win32Platform::set_environment(const wchar_t* name, const wchar_t* value) {
-    return SetEnvironmentVariableW(name, value) != 0;
+bool Win32Platform::set_current_directory(const wchar_t* path) {
+    return SetCurrentDirectoryW(path) != 0;
 }
 
 bool Win32Platform::shell_open(const wchar_t* file, const wchar_t* params, const wchar_t* dir,

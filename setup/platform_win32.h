@@ -22,7 +22,7 @@ struct Win32Platform : Platform {
                        std::uint32_t size) override;
     void reg_close_key(RegKey key) override;
     bool reg_delete_key(const wchar_t* subkey) override;
-    bool set_environment(const wchar_t* name, const wchar_t* value) override;
+    bool set_current_directory(const wchar_t* path) override;
     bool shell_open(const wchar_t* file, const wchar_t* params, const wchar_t* dir,
                     int show) override;
 };

@@ -3,12 +3,11 @@
 #include "paths.h"
 
 int run_setup(Platform& os, const Payload& payload) {
-    wchar_t appdata[PATH_CHARS];
-    if (!os.folder_path(FOLDER_LOCAL_APPDATA, appdata)) return 1;
+    ProgramPaths paths;
+    if (!os.folder_path(FOLDER_LOCAL_APPDATA, paths.appdata)) return 1;
 
     // A folder too long for the program paths is as unusable as a missing one.
-    ProgramPaths paths;
-    if (!compose(paths.folder, {appdata, L"\\Tramontilia"}) ||
+    if (!compose(paths.folder, {paths.appdata, L"\\Tramontilia"}) ||
         !compose(paths.host, {paths.folder, L"\\Tramontilia.exe"}) ||
         !compose(paths.uninstaller, {paths.folder, L"\\Desinstalar.exe"}))
         return 1;

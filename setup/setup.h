@@ -11,8 +11,10 @@ struct Payload {
     std::uint32_t size;
 };
 
-// The three program paths, composed once at start.
+// The three program paths, composed once at start, and the folder they
+// are composed over.
 struct ProgramPaths {
+    wchar_t appdata[PATH_CHARS];
     wchar_t folder[PATH_CHARS];
     wchar_t host[PATH_CHARS];
     wchar_t uninstaller[PATH_CHARS];

@@ -5,15 +5,13 @@
 #include "setup.h"
 #include "texts.h"
 
-// cmd.exe gets the two paths through its environment, never in the command
-// text: a value expanded from a variable is not expanded again and keeps
-// & | < > ^ ( ) literal inside the quotes, so a folder named with % or &
-// still deletes exactly these two. /v:off keeps ! literal too.
-const wchar_t REMOVAL_UNINSTALLER_VAR[] = L"TRAMO_DESINSTALADOR";
-const wchar_t REMOVAL_FOLDER_VAR[] = L"TRAMO_PASTA";
+// No path of the user's is written into the command, where cmd.exe would
+// expand %var% and act on & | < > ^ in it: the shell inherits the local
+// application data folder as its working folder (set directly, never
+// parsed) and names the two by their fixed relative names. /d keeps an
+// AutoRun command from moving it elsewhere first.
 const wchar_t REMOVAL_COMMAND[] =
-    L"/v:off /c ping -n 3 127.0.0.1 >nul & del /q \"%TRAMO_DESINSTALADOR%\" & "
-    L"rmdir \"%TRAMO_PASTA%\"";
+    L"/d /c ping -n 3 127.0.0.1 >nul & del /q Tramontilia\\Desinstalar.exe & rmdir Tramontilia";
 
 namespace {
 
@@ -27,10 +25,10 @@ void delete_shortcut(Platform& os, int folder) {
 // The pings give this program about two seconds to end before its file is
 // deleted; rmdir without /s removes the folder only when it is empty.
 void start_deferred_removal(Platform& os, const ProgramPaths& paths) {
-    // Unset variables would reach cmd.exe as literal text: then do nothing.
-    if (!os.set_environment(REMOVAL_UNINSTALLER_VAR, paths.uninstaller) ||
-        !os.set_environment(REMOVAL_FOLDER_VAR, paths.folder))
-        return;
+    // cmd.exe cannot start in a UNC folder and would run in the Windows
+    // folder instead: there the relative names mean something else.
+    if (paths.appdata[0] == L'\\' && paths.appdata[1] == L'\\') return;
+    if (!os.set_current_directory(paths.appdata)) return;
     os.shell_open(L"cmd.exe", REMOVAL_COMMAND, nullptr, SHOW_HIDE);
 }
 

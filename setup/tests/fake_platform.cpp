@@ -144,11 +144,9 @@ bool FakePlatform::reg_delete_key(const wchar_t* subkey) {
     return ok("reg_delete_key");
 }
 
-bool FakePlatform::set_environment(const wchar_t* name, const wchar_t* value) {
-    calls.push_back("set_environment " + u(name) + "=" + u(value));
-    if (!ok("set_environment")) return false;
-    environment[u(name)] = u(value);
-    return true;
+bool FakePlatform::set_current_directory(const wchar_t* path) {
+    calls.push_back("set_current_directory " + u(path));
+    return ok("set_current_directory");
 }
 
 bool FakePlatform::shell_open(const wchar_t* file, const wchar_t* params, const wchar_t* dir,

@@ -30,7 +30,6 @@ struct FakePlatform : Platform {
     // Record.
     std::vector<std::string> calls;
     std::vector<std::uint8_t> written;    // bytes given to write_file
-    std::map<std::string, std::string> environment;
 
     const char* command_line() override;
     bool folder_path(int folder, wchar_t (&out)[PATH_CHARS]) override;
@@ -51,7 +50,7 @@ struct FakePlatform : Platform {
                        std::uint32_t size) override;
     void reg_close_key(RegKey key) override;
     bool reg_delete_key(const wchar_t* subkey) override;
-    bool set_environment(const wchar_t* name, const wchar_t* value) override;
+    bool set_current_directory(const wchar_t* path) override;
     bool shell_open(const wchar_t* file, const wchar_t* params, const wchar_t* dir,
                     int show) override;
 

@@ -14,7 +14,6 @@ const unsigned char BYTES[] = {'M', 'Z'};
 const Payload PAYLOAD = {BYTES, sizeof BYTES};
 
 const std::string FOLDER = "C:\\Users\\Ana\\AppData\\Local\\Tramontilia";
-const std::string HOST = FOLDER + "\\Tramontilia.exe";
 const std::string UNINSTALLER = FOLDER + "\\Desinstalar.exe";
 const std::string KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tramontilia";
 
@@ -22,11 +21,12 @@ const std::string QUESTION =
     "message_box Desinstalar Tramontília 0x24 Desinstalar o Tramontília: Vale dos Ventos?";
 const std::string GOODBYE =
     "message_box Desinstalar Tramontília 0x40 Tramontília desinstalado. Até mais! 👋";
-const std::string REMOVAL =
-    "shell_open cmd.exe params=/v:off /c ping -n 3 127.0.0.1 >nul & del /q "
-    "\"%TRAMO_DESINSTALADOR%\" & rmdir \"%TRAMO_PASTA%\" dir=(null) show=0";
+const std::string REMOVAL_COMMAND =
+    "/d /c ping -n 3 127.0.0.1 >nul & del /q Tramontilia\\Desinstalar.exe & rmdir Tramontilia";
 
-std::vector<std::string> full_uninstall(const std::string& folder = FOLDER) {
+const std::string REMOVAL = "shell_open cmd.exe params=" + REMOVAL_COMMAND + " dir=(null) show=0";
+
+std::vector<std::string> full_uninstall(const std::string& appdata = "C:\\Users\\Ana\\AppData\\Local") {
     return {
         "folder_path 0x1c",
         QUESTION,
@@ -35,10 +35,9 @@ std::vector<std::string> full_uninstall(const std::string& folder = FOLDER) {
         "folder_path 0x02",
         "delete_file C:\\Users\\Ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tramontília.lnk",
         "reg_delete_key " + KEY,
-        "delete_file " + folder + "\\Tramontilia.exe",
+        "delete_file " + appdata + "\\Tramontilia\\Tramontilia.exe",
         GOODBYE,
-        "set_environment TRAMO_DESINSTALADOR=" + folder + "\\Desinstalar.exe",
-        "set_environment TRAMO_PASTA=" + folder,
+        "set_current_directory " + appdata,
         REMOVAL,
     };
 }
@@ -84,32 +83,43 @@ TEST(Uninstall, AMissingShellFolderSkipsOnlyItsShortcut) {
     EXPECT_EQ(os.calls, expected);
 }
 
-TEST(Uninstall, WithoutItsPathsInTheEnvironmentTheShellIsNotStarted) {
-    FakePlatform os;
-    os.answers = {YES};
-    os.failing.insert("set_environment");
-    EXPECT_EQ(uninstall(os), 0);
-    EXPECT_EQ(os.calls.back(), "set_environment TRAMO_DESINSTALADOR=" + UNINSTALLER);
-}
-
 // Characters that cmd.exe would act on in its command text (%var%
-// expansion, !var!, & | < > ^ ( )) stay out of it: the command is the same
-// for every folder and the paths travel verbatim in the environment.
-TEST(Uninstall, TheRemovalCommandNeverCarriesThePaths) {
-    const std::wstring profiles[] = {
+// expansion, !var!, & | < > ^ ( )) never reach it: the command is the same
+// for every folder, which the shell inherits as its working folder.
+TEST(Uninstall, TheRemovalCommandNeverCarriesAPath) {
+    const std::wstring folders[] = {
         L"C:\\Users\\Ana %USERNAME% & del C:\\x ^ (1) | <2> !PATH!\\AppData\\Local",
         L"C:\\" + std::wstring(228, L'p'),  // uninstaller path of 259 characters
     };
-    for (const std::wstring& appdata : profiles) {
+    for (const std::wstring& appdata : folders) {
         FakePlatform os;
         os.answers = {YES};
         os.folders[FOLDER_LOCAL_APPDATA] = appdata;
         EXPECT_EQ(uninstall(os), 0);
-        std::string folder = utf8(appdata) + "\\Tramontilia";
-        EXPECT_EQ(os.calls, full_uninstall(folder));
-        EXPECT_EQ(os.environment["TRAMO_DESINSTALADOR"], folder + "\\Desinstalar.exe");
-        EXPECT_EQ(os.environment["TRAMO_PASTA"], folder);
+        EXPECT_EQ(os.calls, full_uninstall(utf8(appdata)));
     }
+}
+
+// There cmd.exe would run in the Windows folder, where the relative names
+// mean other files.
+TEST(Uninstall, UnderANetworkFolderTheShellIsNotStarted) {
+    FakePlatform os;
+    os.answers = {YES};
+    os.folders[FOLDER_LOCAL_APPDATA] = L"\\\\servidor\\ana\\Local";
+    EXPECT_EQ(uninstall(os), 0);
+    auto expected = full_uninstall("\\\\servidor\\ana\\Local");
+    expected.resize(expected.size() - 2);
+    EXPECT_EQ(os.calls, expected);
+}
+
+TEST(Uninstall, WithoutItsWorkingFolderTheShellIsNotStarted) {
+    FakePlatform os;
+    os.answers = {YES};
+    os.failing.insert("set_current_directory");
+    EXPECT_EQ(uninstall(os), 0);
+    auto expected = full_uninstall();
+    expected.pop_back();
+    EXPECT_EQ(os.calls, expected);
 }
 
 TEST(Uninstall, NothingInstalledStillShowsBothBoxes) {
