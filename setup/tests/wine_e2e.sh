@@ -27,11 +27,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*"
     exit 1
 }
+ok() { echo "ok: $* (at $(($(date +%s) - began)) s)"; }
 
 # poll <seconds> <command...>: true as soon as the command succeeds.
 poll() {
@@ -49,6 +51,7 @@ xvfb=$!
 poll 20 test -s "$work/display" || fail "Xvfb did not start"
 env -u DISPLAY wine wineboot -i >/dev/null 2>&1 && wineserver -w
 export DISPLAY=:$(head -n1 "$work/display")
+ok "Wine prefix ready"
 
 user=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n1)
 profile=$WINEPREFIX/drive_c/users/$user
@@ -179,7 +182,7 @@ expect_exit "install" 0
 check_installed "install"
 # Give a wrongly started host the time it would take to show up.
 ! poll 3 host_running || fail "declining to play started the host"
-echo "ok: install wrote the host, the uninstaller, both shortcuts and the nine values"
+ok "install wrote the host, the uninstaller, both shortcuts and the nine values"
 
 # --- 2. install again over it, playing ------------------------------------------
 : >"$folder/Tramontilia.exe"
@@ -201,7 +204,7 @@ curl -sS --max-time 20 -o "$work/page.html" -w '%{http_code}' "http://127.0.0.1:
 if [ -f "$web/jogar.html" ]; then
     cmp -s "$work/page.html" "$web/jogar.html" || fail "/ is not the built page"
 fi
-echo "ok: reinstall restored everything; playing started the host, serving / on port $port"
+ok "reinstall restored everything; playing started the host, serving / on port $port"
 
 # --- 3. install while the host runs ----------------------------------------------
 start_setup "$installer"
@@ -209,14 +212,14 @@ answer "install question (host running)" "Instalar Tramont" Return
 answer "write failure" "Instalar Tramont" Return
 expect_exit "install while the host runs" 1
 cmp -s "$folder/Tramontilia.exe" "$host" || fail "the failed install changed the running host's file"
-echo "ok: installing while the host runs shows the write failure and ends with code 1"
+ok "installing while the host runs shows the write failure and ends with code 1"
 
 kill "$pid"
 poll 30 eval '! host_running' || fail "the host did not end"
 
 # --- 4. uninstall ----------------------------------------------------------------
 uninstall "uninstall"
-echo "ok: uninstall removed shortcuts, key, host, and then the uninstaller and the folder"
+ok "uninstall removed shortcuts, key, host, and then the uninstaller and the folder"
 
 # --- 5. a folder name cmd.exe would misread -------------------------------------
 # The local application data folder moves under a name with %var%, !var!,
@@ -238,6 +241,6 @@ expect_exit "install (odd folder)" 0
 check_installed "install (odd folder)"
 uninstall "uninstall (odd folder)"
 [ -d "$profile/Tramo %WINDIR% & (x) ^ !PATH! 100%" ] || fail "the parent of the install folder went too"
-echo "ok: an install folder under '$odd_parent' is removed exactly"
+ok "an install folder under '$odd_parent' is removed exactly"
 
 echo "ok: setup driver end to end under Wine in $(($(date +%s) - began)) s"
