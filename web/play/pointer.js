@@ -1,0 +1,78 @@
+// The game canvas under a mouse, pen or finger: drag to look (no pointer
+// lock), hold to break until the pointer has moved more than 6 pixels, the
+// right button places, the wheel and a two-finger pinch zoom.
+
+const LOOK_YAW_PER_PX = 0.0052;
+const LOOK_PITCH_PER_PX = 0.0042;
+const DRAG_CANCELS_BREAK = 6;     // CSS pixels of movement
+const ZOOM_PER_WHEEL = 0.01;
+const CAM_DIST_MIN = 3.5;
+const CAM_DIST_MAX = 13;
+const PINCH_MIN_DIST = 20;
+
+const canvasPointers = new Map(); // pointer id -> { x, y }
+let dragPointer = null;           // { id, x, y, moved }
+let pinchDist = 0;
+
+function setupCanvasPointer() {
+  const c = $('game');
+  c.addEventListener('pointerdown', onCanvasDown);
+  c.addEventListener('pointermove', onCanvasMove);
+  c.addEventListener('pointerup', onCanvasUp);
+  c.addEventListener('pointercancel', onCanvasUp);
+  c.addEventListener('contextmenu', (ev) => ev.preventDefault());
+  c.addEventListener('wheel', onCanvasWheel, { passive: false });
+}
+
+function onCanvasDown(ev) {
+  ensureAudio();
+  canvasPointers.set(ev.pointerId, { x: ev.clientX, y: ev.clientY });
+  if (canvasPointers.size === 2) {
+    pinchDist = pointersDistance();
+    mouseMine = false;
+    return;
+  }
+  dragPointer = { id: ev.pointerId, x: ev.clientX, y: ev.clientY, moved: 0 };
+  if (!playing()) return;
+  if (ev.button === 2) placeBlock();
+  else if (ev.pointerType === 'mouse') mouseMine = true;  // touch and pen never break this way
+}
+
+function onCanvasMove(ev) {
+  const p = canvasPointers.get(ev.pointerId);
+  if (!p) return;
+  p.x = ev.clientX;
+  p.y = ev.clientY;
+  if (canvasPointers.size === 2) {
+    const d = pointersDistance();
+    if (camMode === 'third') camDist = clamp(camDist * pinchDist / Math.max(PINCH_MIN_DIST, d), CAM_DIST_MIN, CAM_DIST_MAX);
+    pinchDist = d;
+    return;
+  }
+  if (!dragPointer || dragPointer.id !== ev.pointerId) return;
+  const dx = ev.clientX - dragPointer.x, dy = ev.clientY - dragPointer.y;
+  dragPointer.x = ev.clientX;
+  dragPointer.y = ev.clientY;
+  dragPointer.moved += Math.abs(dx) + Math.abs(dy);
+  if (dragPointer.moved > DRAG_CANCELS_BREAK) mouseMine = false;
+  camYaw -= dx * LOOK_YAW_PER_PX;
+  camPitch = clampPitch(camPitch + dy * LOOK_PITCH_PER_PX);
+}
+
+function onCanvasUp(ev) {
+  canvasPointers.delete(ev.pointerId);
+  if (dragPointer && dragPointer.id === ev.pointerId) {
+    dragPointer = null;
+    mouseMine = false;
+  }
+}
+
+function onCanvasWheel(ev) {
+  ev.preventDefault();
+  if (camMode === 'third') camDist = clamp(camDist + ev.deltaY * ZOOM_PER_WHEEL, CAM_DIST_MIN, CAM_DIST_MAX);
+}
+
+function pointersDistance() {
+  const [a, b] = canvasPointers.values();
+  return Math.hypot(a.x - b.x, a.y - b.y);
+}

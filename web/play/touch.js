@@ -1,0 +1,68 @@
+// The on-screen touch controls: the joystick (`joy`), the hold buttons
+// (`btn`) and the click buttons beside them.
+
+const JOY_RIM_INSET = 8;          // pixels between the knob's reach and the base's edge
+const KNOB_CENTRED = 'translate(-50%, -50%)';
+
+let joyPointer = null;
+
+function setupTouchControls() {
+  setupJoystick();
+  bindHold($('btnJump'), () => { btn.jump = true; }, () => { btn.jump = false; });
+  bindHold($('btnFlyUp'), () => { btn.flyUp = true; btn.jump = true; }, () => { btn.flyUp = false; btn.jump = false; });
+  bindHold($('btnFlyDown'), () => { btn.flyDown = true; }, () => { btn.flyDown = false; });
+  bindHold($('btnDive'), () => { btn.dive = true; }, () => { btn.dive = false; });
+  bindHold($('btnAction'), pressAction, () => { btn.action = false; });
+  bindClick('btnEat', () => { ensureAudio(); eatApple(); });
+  bindClick('modeMine', () => setTouchMode('mine'));
+  bindClick('modePlace', () => setTouchMode('place'));
+  bindClick('contextBtn', () => { ensureAudio(); doContext(); });
+  bindClick('tocarBtn', () => { ensureAudio(); openOcarina(); });
+  bindClick('ocarinaClose', () => closeAllPanels());
+  bindClick('ocaDemoBtn', () => { ensureAudio(); playSariaSong(); });
+  const oca = $('ocarinaPanel');
+  oca.addEventListener('click', (ev) => { if (ev.target === oca) closeAllPanels(); });
+}
+
+function bindClick(id, fn) { $(id).addEventListener('click', fn); }
+
+// Place mode places once per press; mine mode holds the break.
+function pressAction() {
+  ensureAudio();
+  if (touchMode === 'place') placeBlock();
+  else btn.action = true;
+}
+
+function setupJoystick() {
+  const base = $('joyBase');
+  base.addEventListener('pointerdown', (ev) => {
+    ev.preventDefault();
+    try { base.setPointerCapture(ev.pointerId); } catch (e) { /* capture is a nicety */ }
+    joyPointer = ev.pointerId;
+    joy.active = true;
+    moveJoystick(ev);
+  });
+  base.addEventListener('pointermove', (ev) => { if (ev.pointerId === joyPointer) moveJoystick(ev); });
+  const end = (ev) => {
+    if (ev.pointerId !== joyPointer) return;
+    joyPointer = null;
+    joy.x = 0;
+    joy.y = 0;
+    joy.active = false;
+    $('joyKnob').style.transform = KNOB_CENTRED;
+  };
+  base.addEventListener('pointerup', end);
+  base.addEventListener('pointercancel', end);
+}
+
+// The offset from the base's centre, held inside the rim; no dead zone.
+function moveJoystick(ev) {
+  const r = $('joyBase').getBoundingClientRect();
+  const radius = Math.max(1, r.width / 2 - JOY_RIM_INSET);
+  let dx = ev.clientX - (r.left + r.width / 2), dy = ev.clientY - (r.top + r.height / 2);
+  const len = Math.hypot(dx, dy);
+  if (len > radius) { dx *= radius / len; dy *= radius / len; }
+  joy.x = dx / radius;
+  joy.y = dy / radius;
+  $('joyKnob').style.transform = `translate(calc(-50% + ${dx}px), calc(-50% + ${dy}px))`;
+}

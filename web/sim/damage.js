@@ -1,0 +1,56 @@
+// Damage to the player (`hurt`: survival only, at most once per 0.8 s,
+// softened by worn armour, fainting back to the house) and the effects of a
+// hard landing (`onHardLanding`).
+
+const HURT_PAUSE = 0.8;           // seconds after an accepted damage
+const ARMOR_PER_POINT = 0.12;     // share of the damage each protection point absorbs
+const ARMOR_MAX_SHARE = 0.6;
+const FALL_DAMAGE_SPEED = 15;     // landing faster than this hurts
+const FALL_DAMAGE = 2;
+const SPLAT_TIME = 1.7;           // seconds the voxel body stays scattered
+const DUST_COLORS = ['#d9c9a3', '#ffffff'];
+
+function hurt(amount, msg) {
+  if (gameMode !== 'survival') return;
+  if (player.hurtAt && timeNow - player.hurtAt < HURT_PAUSE) return;
+  player.hurtAt = timeNow;
+  let protection = 0;
+  for (const piece of Object.keys(equipped || {})) if (equipped[piece]) protection += ARMOR[piece] || 0;
+  const share = 1 - Math.min(ARMOR_MAX_SHARE, ARMOR_PER_POINT * protection);
+  const dealt = Math.max(0, Math.floor(amount * share + 0.5));
+  if (dealt === 0) {
+    toast('🛡️ A armadura te protegeu!', 2000);
+    return;
+  }
+  needs.health = Math.max(0, needs.health - dealt);
+  sfx('hurt');
+  if (msg) toast(msg, 2600);
+  if (needs.health <= 0) faint();
+  updateHUD();
+}
+
+// Back to the house with nothing lost.
+function faint() {
+  toast('💫 Você desmaiou e acordou na casinha!', 3600);
+  Object.assign(player, { x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0 });
+  updateLoadedChunk(false);
+  needs.health = 10;
+  for (const need of ['hunger', 'thirst', 'energy']) needs[need] = Math.max(55, needs[need]);
+  sfx('quest');
+}
+
+function onHardLanding(vy) {
+  const p = player;
+  spawnParticles(p.x, p.y + 0.15, p.z, 14, DUST_COLORS, 2.4, 0.1, 6, 0.6);
+  if (voxelBodyOn()) {
+    voxelSplat = SPLAT_TIME;
+    sfx('splat');
+    toast('🧊 Espirrou em bloquinhos! Já junta sozinho…', 2400);
+    const pal = playerPalette();
+    spawnParticles(p.x, p.y + 0.7, p.z, 20, [pal.shirt, pal.pants, '#f2c48d'], 3.4, 0.13, 8, 0.9);
+  } else if (gameMode === 'survival' && vy < -FALL_DAMAGE_SPEED) {
+    hurt(FALL_DAMAGE, '🤕 Ai! Caiu de muito alto!');
+  } else {
+    sfx('land');
+  }
+}

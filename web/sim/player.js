@@ -1,0 +1,272 @@
+// The player step (`stepPlayer`): input, walking, jumping, gravity, flying,
+// swimming and the boat, collisions axis by axis (`collidesAt`, `moveAxis`),
+// hard landings, oxygen, the wake, and the page classes that follow the
+// water. The record `player` is made by the new game.
+
+// One per page; the new game makes it, this file moves it.
+let player = null;
+
+const BODY_HALF = 0.32;           // half width per unit of size
+const BODY_HEIGHT = 1.95;         // height per unit of size
+const WALK_SPEED = 5.4;
+const FLY_SPEED = 9;
+const BOAT_SPEED_FACTOR = 1.35;
+const SWIM_SPEED_FACTOR = 0.62;
+const GROUND_RESPONSE = 14;
+const AIR_RESPONSE = 5;
+const TURN_RATE = 12;
+const GRAVITY = 26;
+const MAX_FALL = 30;
+const JUMP_SPEED = 8.9;
+const FLY_VSPEED = 7.5;
+const HARD_LANDING_SPEED = 9;
+const BREATH_SECONDS = 18;
+const BREATH_REFILL = 55;         // oxygen points per second at the surface
+const DROWN_EVERY = 2;
+const EDGE_MARGIN = 0.6;
+const JUMP_DUST = ['#ffffff', '#d9c9a3'];
+const WAKE_FOAM = ['#ffffff', '#bfeaff'];
+const MOVE_KEYS = {
+  KeyW: [0, -1], ArrowUp: [0, -1], KeyS: [0, 1], ArrowDown: [0, 1],
+  KeyA: [-1, 0], ArrowLeft: [-1, 0], KeyD: [1, 0], ArrowRight: [1, 0],
+};
+const NO_MODS = { jump: 1, speed: 1, gravity: 1, size: 1 };
+
+function playerHalf() { return BODY_HALF * (player.size || 1); }
+function playerHeight() { return BODY_HEIGHT * (player.size || 1); }
+
+// Whether the body box with its feet at (x, y, z) overlaps a solid cell.
+function collidesAt(x, y, z) {
+  const hw = playerHalf(), h = playerHeight();
+  const x1 = Math.floor(x + hw), y1 = Math.floor(y + h - 0.001), z1 = Math.floor(z + hw);
+  for (let cx = Math.floor(x - hw); cx <= x1; cx++) {
+    for (let cy = Math.floor(y); cy <= y1; cy++) {
+      for (let cz = Math.floor(z - hw); cz <= z1; cz++) {
+        if (isSolidAt(cx, cy, cz)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Moves along one axis and snaps against the cell entered; when the snapped
+// place still collides, the move is taken back instead.
+function moveAxis(axis, amount) {
+  if (amount === 0) return;
+  const p = player;
+  p[axis] += amount;
+  if (gameMode === 'spectator') return;
+  if (!collidesAt(p.x, p.y, p.z)) return;
+  if (axis === 'y') {
+    if (amount < 0) {
+      p.y = Math.floor(p.y) + 1;
+      if (!collidesAt(p.x, p.y, p.z)) p.onGround = true;
+      else p.y -= amount;
+    } else {
+      const h = playerHeight();
+      p.y = Math.floor(p.y + h) - h - 0.001;
+      if (collidesAt(p.x, p.y, p.z)) p.y -= amount;
+    }
+    p.vy = 0;
+    return;
+  }
+  const hw = playerHalf();
+  if (amount > 0) p[axis] = Math.floor(p[axis] + hw) - hw - 0.001;
+  else p[axis] = Math.floor(p[axis] - hw) + 1 + hw + 0.001;
+  if (collidesAt(p.x, p.y, p.z)) p[axis] -= amount;
+  p[axis === 'x' ? 'vx' : 'vz'] = 0;
+}
+
+function stepPlayer(dt) {
+  const p = player;
+  if (!p) return;
+  const eff = effMods || NO_MODS;
+  p.size = eff.size || 1;                                             // 1
+  const size = p.size;
+  updateWaterState();
+  updateForm();
+  const wasInWater = p.inWater;
+  const pad = readGamepad();
+  const input = movementInput(pad);                                   // 2
+  const wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x; // 3
+  const wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
+  const flying = gameMode === 'creative' || gameMode === 'spectator';  // 4
+  const boat = formNow === 'boat';
+  let speed = WALK_SPEED * (eff.speed || 1);
+  if (boat) speed *= BOAT_SPEED_FACTOR;
+  else if (p.inWater) speed *= SWIM_SPEED_FACTOR;
+  if (flying) speed = FLY_SPEED * (eff.speed || 1);
+  const response = p.onGround || flying || p.inWater ? GROUND_RESPONSE : AIR_RESPONSE;
+  const k = clamp(response * dt, 0, 1);
+  p.vx = lerp(p.vx, wx * speed, k);
+  p.vz = lerp(p.vz, wz * speed, k);
+  turnAndWalk(p, input.len, wx, wz, dt);                              // 5
+  const jump = btn.jump || !!keys.Space || !!(pad && pad.jump);        // 6
+  const padDown = !!(pad && pad.down);
+  const dive = btn.dive || !!keys.ShiftLeft || !!keys.ShiftRight || !!keys.ControlLeft || padDown;
+  if (flying) {                                                       // 7
+    let target = 0;
+    if (jump || btn.flyUp) target += FLY_VSPEED;
+    if (keys.ShiftLeft || keys.ShiftRight || btn.flyDown || padDown) target -= FLY_VSPEED;
+    p.vy = lerp(p.vy, target, clamp(10 * dt, 0, 1));
+  } else if (boat) {
+    floatBoat(p, size, jump, dive);
+  } else if (p.inWater) {
+    swim(p, size, jump, dive, dt);
+  } else {
+    p.vy = Math.max(-MAX_FALL, p.vy - GRAVITY * (eff.gravity || 1) * dt);
+    if (jump && p.onGround) {
+      p.vy = JUMP_SPEED * Math.pow(eff.jump || 1, 0.72) * Math.sqrt(Math.max(0.6, eff.gravity || 1));
+      p.onGround = false;
+      sfx('jump');
+      spawnParticles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
+    }
+  }
+  const prevVy = p.vy, wasOnGround = p.onGround;                      // 8
+  p.onGround = false;
+  moveAxis('x', p.vx * dt);
+  moveAxis('z', p.vz * dt);
+  moveAxis('y', p.vy * dt);
+  if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) { // 9
+    onHardLanding(prevVy);
+  }
+  p.x = clamp(p.x, EDGE_MARGIN, W - EDGE_MARGIN);                     // 10
+  p.z = clamp(p.z, EDGE_MARGIN, D - EDGE_MARGIN);
+  updateLoadedChunk(false);
+  if (p.y < 1) { p.y = groundHeight(p.x, p.z); p.vy = 0; }            // 11
+  voxelSplat = Math.max(0, voxelSplat - dt);                          // 12
+  playingSong = Math.max(0, playingSong - dt);
+  updateWaterState();                                                 // 13
+  updateForm();
+  breathe(p, size, dt);                                               // 14
+  leaveWake(p, dt);                                                   // 15
+  showWaterState(p);                                                  // 16
+}
+
+// Joystick, keys and the left stick, at most unit length; x right, z back.
+function movementInput(pad) {
+  let x = joy.active ? joy.x : 0, z = joy.active ? joy.y : 0;
+  for (const code of Object.keys(MOVE_KEYS)) {
+    if (keys[code]) { x += MOVE_KEYS[code][0]; z += MOVE_KEYS[code][1]; }
+  }
+  if (pad) { x += pad.mx; z += pad.my; }
+  const len = Math.hypot(x, z);
+  if (len > 1) { x /= len; z /= len; }
+  return { x, z, len };
+}
+
+// In first person the body faces the camera; else it turns toward the walk.
+function turnAndWalk(p, inputLen, wx, wz, dt) {
+  const first = camMode !== 'third';
+  if (first) p.yaw = camYaw;
+  if (inputLen > 0.12) {
+    const target = first ? camYaw : Math.atan2(wx, wz);
+    let diff = (target - p.yaw) % (2 * Math.PI);
+    if (diff > Math.PI) diff -= 2 * Math.PI;
+    if (diff < -Math.PI) diff += 2 * Math.PI;
+    p.yaw += diff * clamp(TURN_RATE * dt, 0, 1);
+    p.walk += dt * Math.hypot(p.vx, p.vz) * 1.9;
+    voxelIdle = 0;
+  } else {
+    voxelIdle += dt;
+  }
+}
+
+// The boat bobs on the surface; diving pulls it under.
+function floatBoat(p, size, jump, dive) {
+  const bob = 0.07 * Math.sin(2.1 * timeNow + 0.7 * p.x + 0.5 * p.z);
+  let height = (p.waterSurface || WATER_TOP) - 0.34 * size + bob;
+  if (dive) height -= 2.15 * size;
+  p.vy = clamp((height - p.y) * 5.2, -3.4, 4.2);
+  if (jump && p.onGround) {
+    p.vy = 6;
+    splashAt(p.x, p.z, false);
+  }
+}
+
+// Buoyancy holds the body at its rest height; jump swims up, dive wins.
+function swim(p, size, jump, dive, dt) {
+  const surface = p.waterSurface || WATER_TOP;
+  const rest = surface - (formNow === 'swarm' ? 0.92 : 1.28) * size;
+  let target = clamp((rest - p.y) * 3.2, -1.7, 2.1);
+  if (jump) target = 3.35;
+  if (dive) target = -3.0;
+  p.vy = clamp(lerp(p.vy, target, clamp(7 * dt, 0, 1)), -3.4, 3.8);
+}
+
+// A full breath lasts 18 s under water in survival; then 1 damage every 2 s.
+function breathe(p, size, dt) {
+  if (p.headUnder && formNow !== 'boat' && gameMode === 'survival') {
+    p.oxygen = Math.max(0, p.oxygen - dt * 100 / BREATH_SECONDS);
+    const leve = effQuality() === 'leve';
+    bubbleTimer -= dt;
+    if (bubbleTimer <= 0) {
+      bubbleTimer = leve ? 0.55 : 0.32;
+      spawnBubbles(p.x, p.y + 1.5 * size, p.z, leve ? 2 : 4);
+      if (Math.random() < 0.45) sfx('bubble');
+    }
+    if (p.oxygen <= 0) {
+      oxygenHurtTimer -= dt;
+      if (oxygenHurtTimer <= 0) {
+        oxygenHurtTimer = DROWN_EVERY;
+        hurt(1, '🫧 Sem ar! Suba pra superfície!');
+      }
+    }
+  } else {
+    p.oxygen = Math.min(100, p.oxygen + BREATH_REFILL * dt);
+    oxygenHurtTimer = 0;
+  }
+}
+
+function leaveWake(p, dt) {
+  waterWakeTimer -= dt;
+  if (!p.inWater || Math.hypot(p.vx, p.vz) <= 1.1 || waterWakeTimer > 0) return;
+  const leve = effQuality() === 'leve';
+  waterWakeTimer = leve ? 0.22 : 0.12;
+  spawnParticles(p.x - 0.12 * p.vx, p.waterSurface + 0.04, p.z - 0.12 * p.vz, leve ? 2 : 4,
+    WAKE_FOAM, 1.15, 0.085, 5.5, 0.55);
+}
+
+// Page classes and the oxygen pill.
+function showWaterState(p) {
+  const inWater = started && p.inWater, under = started && p.headUnder;
+  document.body.classList.toggle('in-water', inWater);
+  const veil = $('underwater');
+  if (veil) veil.classList.toggle('show', under);
+  const pill = $('oxygen');
+  if (pill) {
+    pill.classList.toggle('show', under && formNow !== 'boat' && gameMode === 'survival');
+    pill.classList.toggle('low', p.oxygen < 30);
+  }
+  const dots = $('oxygenBubbles');
+  if (dots) {
+    const n = clamp(Math.round(p.oxygen / 10), 0, 10);
+    const text = '●'.repeat(n) + '○'.repeat(10 - n);
+    if (dots.textContent !== text) dots.textContent = text;
+  }
+}
+
+// Hooks for automated checks and the console.
+Object.assign(window.__tramo, {
+  waterState() {
+    const p = player;
+    return {
+      form: formNow, boatMode, inWater: p.inWater, headUnder: p.headUnder, trunk: p.trunkInWater,
+      surface: p.waterSurface, depth: p.waterDepth, oxygen: p.oxygen, voxel: voxelBodyOn(),
+      activeMods: activeModIds.slice(), y: p.y, vy: p.vy,
+    };
+  },
+  step(dt, dive, jump) {
+    btn.dive = !!dive;
+    btn.jump = !!jump;
+    try { stepPlayer(dt || 0.016); } finally { btn.dive = false; btn.jump = false; }
+  },
+  setVoxelMod(on) {
+    activeModIds = activeModIds.filter((id) => id !== 'corpobloquinhos');
+    if (on) activeModIds.push('corpobloquinhos');
+    applyModEffects(true);
+    updateWaterState();
+    updateForm();
+  },
+  updateWeather: (dt) => updateWeather(dt),
+});
