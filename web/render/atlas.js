@@ -344,7 +344,7 @@ function makeAtlas() {
   const cv = document.createElement('canvas');
   cv.width = ATLAS_SIZE;
   cv.height = ATLAS_SIZE;
-  const ctx = cv.getContext('2d');
+  const ctx = cv.getContext('2d', { willReadFrequently: true });
   for (const name of BASE_TILE_NAMES) paintTile(ctx, name, BASE_TILE_RECIPES[name]);
   for (const row of BLOCK_DEFS) paintTile(ctx, row[0], catalogueTileRecipe(row[0]));
   for (const row of BLOCK_DEFS) {

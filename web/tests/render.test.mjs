@@ -1,0 +1,282 @@
+// The 3D view in Chromium's software WebGL: finding a context, the painted
+// atlas, buffers, what a frame shows in each quality, the camera, and the
+// switch to the light 2D mode.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame, newContext, openGame } from './harness.mjs';
+
+const env = useGame(test);
+
+// Records every context type the page asks any canvas for; optionally
+// refuses some types, as a browser with broken WebGL1 would.
+const recordContexts = (refused) => {
+  window.__askedContexts = [];
+  const original = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    window.__askedContexts.push(type);
+    if (refused.includes(type)) return null;
+    return original.call(this, type, ...rest);
+  };
+};
+
+// A small view keeps software rendering quick; the pixel checks need no more.
+async function openPage(query = '', { refused = [], viewport = { width: 480, height: 320 } } = {}) {
+  const context = await newContext(env.browser, { viewport });
+  await context.addInitScript(recordContexts, refused);
+  const page = await openGame(context, env.url, query);
+  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  return { context, page };
+}
+
+const framesPass = (page, n = 3) => page.evaluate((k) => new Promise((resolve) => {
+  const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next));
+  requestAnimationFrame(next);
+}), n);
+
+// Draws a frame and reads it back in the same task (the drawing buffer is
+// not preserved): mean colour of the top and bottom eighths of the picture.
+const frameBands = (page) => page.evaluate(() => {
+  render();
+  const w = canvas.width, h = canvas.height;
+  const px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  const band = (y0, y1) => {
+    const sum = [0, 0, 0];
+    let n = 0;
+    for (let y = y0; y < y1; y++) {
+      for (let x = 0; x < w; x += 3) {
+        const o = (y * w + x) * 4;
+        sum[0] += px[o]; sum[1] += px[o + 1]; sum[2] += px[o + 2];
+        n++;
+      }
+    }
+    return sum.map((s) => s / n / 255);
+  };
+  // readPixels starts at the bottom row.
+  const css = canvas.getBoundingClientRect();
+  return { top: band(h - Math.floor(h / 8), h), bottom: band(0, Math.floor(h / 8)), w, h, css: [css.width, css.height] };
+});
+
+test('a WebGL context is found, the whole window is meshed and no error shows', async () => {
+  const { context, page } = await openPage();
+  await framesPass(page);
+  const s = await page.evaluate(() => ({ glDiag, has: !!gl, fallback2D, counts: window.__tramo.bufferCounts() }));
+  assert.match(s.glDiag, /^webgl attrs0 OK /);
+  assert.ok(s.glDiag.length <= 'webgl attrs0 OK '.length + 60);
+  assert.equal(s.has, true);
+  assert.equal(s.fallback2D, false);
+  assert.equal(s.counts.length, 9, 'nine meshed chunks');
+  assert.ok(s.counts.every((c) => c > 0), 'every chunk has vertices: ' + s.counts);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('where WebGL1 is refused the probe ends on webgl2 and drops the failed notes', async () => {
+  const { context, page } = await openPage('', { refused: ['webgl', 'experimental-webgl'] });
+  const s = await page.evaluate(() => ({ glDiag, fallback2D, webgl2: gl instanceof WebGL2RenderingContext }));
+  assert.match(s.glDiag, /^webgl2 attrs0 OK /);
+  assert.equal(s.webgl2, true);
+  assert.equal(s.fallback2D, false);
+  await context.close();
+});
+
+test('with ?semwebgl=1 no WebGL context is ever requested', async () => {
+  const { context, page } = await openPage('?semwebgl=1');
+  await framesPass(page);
+  const s = await page.evaluate(() => ({
+    asked: window.__askedContexts, glDiag, fallback2D, again: initGL(),
+    shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
+  }));
+  assert.deepEqual(s.asked.filter((t) => t !== '2d'), []);
+  assert.equal(s.glDiag, 'forcado ?semwebgl=1');
+  assert.equal(s.fallback2D, true);
+  assert.equal(s.again, false);
+  assert.equal(s.shown, true);
+  await context.close();
+});
+
+test('the atlas: 175 named tiles, painted the same twice, a pure white tile and see-through glass', async () => {
+  const { context, page } = await openPage('?semwebgl=1');
+  const s = await page.evaluate(() => {
+    const sum = (cv) => {
+      const d = cv.getContext('2d').getImageData(0, 0, 1024, 1024).data;
+      let h = 0;
+      for (let k = 0; k < d.length; k++) h = (h * 31 + d[k]) >>> 0;
+      return h;
+    };
+    const a = makeAtlas(), b = makeAtlas();
+    const at = (tile, x, y) => Array.from(a.getContext('2d').getImageData(64 * (tile % 16) + x, 64 * Math.floor(tile / 16) + y, 1, 1).data);
+    const white = a.getContext('2d').getImageData(64 * (TILE.white % 16), 64 * Math.floor(TILE.white / 16), 64, 64).data;
+    const emptyAfter = Array.from(a.getContext('2d').getImageData(64 * 15, 64 * 10, 64, 64).data).every((v) => v === 0);
+    return {
+      count: Object.keys(TILE).length, white: TILE.white, sprucelog: TILE.sprucelog, lava: TILE.lava,
+      cherrylogTop: TILE.cherrylogTop, same: sum(a) === sum(b),
+      pureWhite: white.every((v) => v === 255),
+      glassMiddle: at(TILE.glass, 32, 40)[3], glassFrame: at(TILE.glass, 3, 32)[3],
+      plankA: at(TILE.spruceplanks, 10, 10), plankB: at(TILE.birchplanks, 10, 10), emptyAfter,
+    };
+  });
+  assert.deepEqual([s.count, s.white, s.sprucelog, s.lava, s.cherrylogTop], [175, 19, 36, 167, 174]);
+  assert.equal(s.same, true, 'painting is deterministic');
+  assert.equal(s.pureWhite, true);
+  assert.ok(s.glassMiddle > 30 && s.glassMiddle < 100, 'glass middle alpha ' + s.glassMiddle);
+  assert.ok(s.glassFrame > 220, 'glass frame alpha ' + s.glassFrame);
+  assert.notDeepEqual(s.plankA, s.plankB);
+  assert.equal(s.emptyAfter, true, 'tile 175 stays transparent');
+  await context.close();
+});
+
+test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit indices, empty buffers draw nothing', async () => {
+  const { context, page } = await openPage();
+  const s = await page.evaluate(() => {
+    const b = new MeshBuilder();
+    b.quad([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], 0, [1, 1, 1, 1], 1);
+    b.quad([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], 17, [1, 1, 1, 1], [0.1, 0.2, 0.3, 0.4]);
+    const uv = (k) => [b.v[k * 10 + 3], b.v[k * 10 + 4]];
+    const small = makeBuffer();
+    uploadBuffer(small, b);
+    const big = new MeshBuilder();
+    for (let k = 0; k < 17500; k++) big.quad([[k, 0, 0], [k + 1, 0, 0], [k + 1, 1, 0], [k, 1, 0]], 3, [1, 1, 1, 1], 1);
+    const wide = makeBuffer();
+    uploadBuffer(wide, big);
+    const had = gl.uintIndices;
+    gl.uintIndices = false;
+    const cut = makeBuffer();
+    uploadBuffer(cut, big);
+    drawBuffer(cut);
+    gl.uintIndices = had;
+    const fresh = makeBuffer();
+    drawBuffer(fresh);
+    return {
+      tile0: [uv(0), uv(1), uv(2), uv(3)], tile17: uv(7), lights: [b.v[49], b.v[59], b.v[69], b.v[79]],
+      indices: Array.from(b.i.subarray(0, 12)), small: [small.count, small.big], wide: [wide.count, wide.big],
+      cut: [cut.count, cut.big], glError: gl.getError(), fresh: fresh.count,
+    };
+  });
+  const e = 0.6 / 1024, s0 = 1 / 16 - 2 * e;
+  const near = (a, b) => a.every((v, k) => Math.abs(v - b[k]) < 1e-6);
+  assert.ok(near(s.tile0.flat(), [e, e + s0, e + s0, e + s0, e + s0, e, e, e]), 'c0 bottom-left … c3 top-left');
+  assert.ok(near(s.tile17, [1 / 16 + e, 1 / 16 + e]), 'tile 17: column 1, row 1');
+  assert.ok(near(s.lights, [0.1, 0.2, 0.3, 0.4]));
+  assert.deepEqual(s.indices, [0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7]);
+  assert.deepEqual(s.small, [12, false]);
+  assert.deepEqual(s.wide, [105000, true]);
+  assert.deepEqual(s.cut, [60000, false]);
+  assert.equal(s.glError, 0);
+  assert.equal(s.fresh, 0);
+  await context.close();
+});
+
+for (const quality of ['leve', 'bonito', 'ultra']) {
+  test(`a frame in "${quality}" shows sky at the top and terrain below`, async () => {
+    const { context, page } = await openPage();
+    await page.evaluate((q) => setQuality(q, false, false), quality);
+    await framesPass(page);
+    const f = await frameBands(page);
+    const [tr, tg, tb] = f.top, [br, bg, bb] = f.bottom;
+    assert.ok(tb > 0.55 && tb > tr + 0.1, `top is sky blue: ${f.top}`);
+    assert.ok(bb < br || bb < bg - 0.1, `bottom is not sky: ${f.bottom}`);
+    assert.ok(Math.abs(bb - tb) > 0.15, 'bottom differs from the sky');
+    const ratio = quality === 'leve' ? 0.7 : 1;
+    assert.deepEqual([f.w, f.h], [Math.round(f.css[0] * ratio), Math.round(f.css[1] * ratio)], 'drawing buffer size');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+}
+
+test('camera: day factor by hour, the third-person eye above ground and lake, projection of the target', async () => {
+  const { context, page } = await openPage();
+  const s = await page.evaluate(() => {
+    const days = [5, 6, 6.6, 12, 17.4, 18, 20].map((h) => { hour = h; return Math.round(dayFactor() * 100) / 100; });
+    hour = 12;
+    started = true;
+    camMode = 'third';
+    camDist = 13;
+    camPitch = -0.25;
+    const eyes = [];
+    // On the meadow and in the middle of the lake.
+    for (const [x, z] of [[20.5, 28.5], [35.5, 35.5]]) {
+      Object.assign(player, { x, z, y: groundHeight(x, z) });
+      updateLoadedChunk(false);
+      for (let k = 0; k < 16; k++) {
+        camYaw = k * Math.PI / 8;
+        const { eye } = frameCamera();
+        eyes.push({ eye: eye.y, ground: groundHeight(eye.x, eye.z), wet: waterDepthAt(eye.x, eye.z) > 0 });
+      }
+    }
+    camMode = 'first';
+    camPitch = 0.3;
+    render();
+    const t = frameCamera().target;
+    const p = project(t.x, t.y, t.z);
+    const behind = project(camPos.x - 5 * Math.sin(camYaw), camPos.y, camPos.z - 5 * Math.cos(camYaw));
+    return { days, eyes, p, view: [viewWpx, viewHpx], behind };
+  });
+  assert.deepEqual(s.days, [0, 0, 0.25, 1, 0.25, 0, 0]);
+  for (const e of s.eyes) {
+    assert.ok(e.eye >= e.ground + 0.35 - 1e-9, `eye ${e.eye} above ground ${e.ground}`);
+    if (e.wet) assert.ok(e.eye >= 5.25 - 1e-9, `eye ${e.eye} above the lake`);
+  }
+  assert.ok(s.eyes.some((e) => e.wet), 'some eyes were over water');
+  assert.ok(Math.abs(s.p.x - s.view[0] / 2) < 1 && Math.abs(s.p.y - s.view[1] / 2) < 1, 'target at the centre');
+  assert.equal(s.behind, null);
+  await context.close();
+});
+
+test('under water the frame takes the lake colour and the underwater uniforms', async () => {
+  const { context, page } = await openPage();
+  const s = await page.evaluate(() => {
+    started = true;
+    camMode = 'first';
+    camPitch = 0;
+    Object.assign(player, { x: 35.5, z: 35.5, y: 1.2 });
+    updateLoadedChunk(false);
+    hour = 12;
+    render();
+    const under = gl.getUniform(prog, prog.uni.uUnderwater), fogFar = gl.getUniform(prog, prog.uni.uFogFar);
+    const clear = Array.from(gl.getParameter(gl.COLOR_CLEAR_VALUE)).map((v) => Math.round(v * 100) / 100);
+    return { under, fogFar, fogNear: gl.getUniform(prog, prog.uni.uFogNear), clear, ambient: gl.getUniform(prog, prog.uni.uAmbient) };
+  });
+  assert.equal(s.under, 1);
+  assert.deepEqual(s.clear, [0.03, 0.34, 0.66, 1]);
+  assert.ok(Math.abs(s.ambient - 0.82) < 1e-6);
+  assert.ok(Math.abs(s.fogNear - 1.5) < 1e-6);
+  assert.equal(s.fogFar, 22);
+  await context.close();
+});
+
+test('a second initGL meshes every chunk anew in the new context', async () => {
+  const { context, page } = await openPage();
+  await framesPass(page);
+  const s = await page.evaluate(() => {
+    const old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
+    const ok = initGL();
+    render();
+    const now = Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]);
+    return { ok, reused: now.filter((b) => old.has(b)).length, dirty: Object.values(loadedChunks).filter((e) => e.dirty).length,
+      counts: window.__tramo.bufferCounts() };
+  });
+  assert.equal(s.ok, true);
+  assert.equal(s.reused, 0);
+  assert.equal(s.dirty, 0);
+  assert.ok(s.counts.every((c) => c > 0));
+  await context.close();
+});
+
+test('a lost context switches to the light 2D mode with its toast and the game goes on', async () => {
+  const { context, page } = await openPage();
+  await framesPass(page);
+  await page.evaluate(() => gl.getExtension('WEBGL_lose_context').loseContext());
+  await page.waitForFunction(() => fallback2D === true);
+  await framesPass(page, 5);
+  const s = await page.evaluate(() => ({
+    toast: document.getElementById('toast').textContent, gl: gl === null, quality,
+    shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
+  }));
+  assert.equal(s.toast, '🍃 O 3D cansou — continuei no MODO LEVE 2D pra você não parar de jogar!');
+  assert.equal(s.gl, true);
+  assert.equal(s.quality, 'leve');
+  assert.equal(s.shown, true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
