@@ -84,7 +84,12 @@ box_gone() { ! xdotool search --onlyvisible --name "^$1" 2>/dev/null | grep -qx 
 answer() {
     local what=$1 caption=$2 id=
     shift 2
-    poll 60 has_box "$caption" || fail "no message box for the $what"
+    poll 60 has_box "$caption" || {
+        echo "windows: $(for w in $(xdotool search --name . 2>/dev/null); do
+            printf '%s=%s; ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done)"
+        echo "processes: $(for p in $(prefix_pids); do tr '\0' ' ' <"/proc/$p/cmdline"; echo -n '; '; done)"
+        fail "no message box for the $what (exit code: $(cat "$work/rc" 2>/dev/null || echo running))"
+    }
     id=$(visible_box "$caption")
     xdotool key --window "$id" "$@" 2>/dev/null
     poll 30 box_gone "$caption" "$id" || fail "the $what box stayed open"
@@ -227,7 +232,7 @@ ok "uninstall removed shortcuts, key, host, and then the uninstaller and the fol
 # or split them and leave the folder behind.
 odd_parent="C:\\users\\$user\\Tramo %WINDIR% & (x) ^ !PATH! 100%"
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
-    /v "Local AppData" /t REG_EXPAND_SZ /d "$odd_parent" /f >/dev/null 2>&1
+    /v "Local AppData" /t REG_SZ /d "$odd_parent" /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
     /v "Local AppData" /t REG_SZ /d "$odd_parent" /f >/dev/null 2>&1
 mkdir -p "$profile/Tramo %WINDIR% & (x) ^ !PATH! 100%"
