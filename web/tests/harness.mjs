@@ -15,6 +15,9 @@ export const CHROMIUM_ARGS = [
   '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic',
+  // Outside hosts fail at once instead of hanging the page's load event
+  // (this machine has no network); routed requests are answered before this.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
 ];
 
 // Starts build/host/tramontilia and resolves with { url, port, stop }.
