@@ -1,0 +1,56 @@
+// The backpack panel: every item kind with its count, to hold, eat, wear or
+// use; the instrument once taken. Also the inventory itself: `inv` (kind ->
+// count) and `tools` (tool -> level, 0 = none).
+
+let inv = {};
+let tools = {};
+
+function renderInventory() {
+  const creative = gameMode === 'creative';
+  $('invStatus').textContent = creative
+    ? '🎨 Criativo: TODOS os itens infinito ∞! Toque num bloco para colocar, comida para comer, armadura para vestir.'
+    : 'Toque num bloco para segurar na mão, comida para comer, armadura para vestir, poção/mapa/bússola para usar.';
+  let html = INV_ORDER.map((k) => {
+    const n = inv[k] || 0;
+    const cls = 'inv-item' + (k === selected ? ' sel' : '') + (!creative && n === 0 ? ' zero' : '');
+    return invEntry(cls, k, ITEM_ICON[k], itemLabel(k), creative ? '∞' : '×' + n);
+  }).join('');
+  if (hasOcarina) html += invEntry('inv-item sel', 'ocarina', '🎵', 'instrumento musical', 'do Link!');
+  $('invGrid').innerHTML = html;
+}
+
+function invEntry(cls, kind, icon, label, qty) {
+  return '<button class="' + cls + '" data-inv-item="' + escHtml(kind) + '"><span class="iicon">' + escHtml(icon) +
+    '</span><span>' + escHtml(label) + '</span><span class="iqty">' + escHtml(qty) + '</span></button>';
+}
+
+function itemLabel(k) {
+  const name = itemName(k, 1);
+  if (TOOL_KINDS.includes(k) && tools[k] >= 1) return name + ' nível ' + tools[k] + ' (' + toolDur[k] + ')';
+  if (equipped[k]) return name + ' ✓ vestida';
+  return name;
+}
+
+function openInventory() {
+  openPanel('invPanel');
+  invOpen = true;
+  renderInventory();
+}
+
+function clickInventoryItem(kind) {
+  if (kind === 'ocarina') { closeAllPanels(); playSariaSong(); return; }
+  if (PLACE_TYPE[kind]) {
+    selectBlock(kind);
+    toast('🧱 ' + itemName(kind, 1) + ' na mão! Mire e aperte COLOCAR.', 2600);
+    return;
+  }
+  useItem(kind);
+  if (invOpen) renderInventory();
+}
+
+function wireInventoryPanel() {
+  $('invPanel').addEventListener('click', (ev) => {
+    const item = ev.target.closest('[data-inv-item]');
+    if (item) clickInventoryItem(item.getAttribute('data-inv-item'));
+  });
+}

@@ -1,0 +1,94 @@
+// The craft panel: the table-nearby rule (`nearTable`), what a recipe lacks
+// (`recipeState`), rendering the recipe cards and chips, and crafting.
+
+const TABLE_REACH = 3.6;
+const TOOL_DURABILITY_BASE = 40;
+const TOOL_DURABILITY_PER_LEVEL = 40;
+
+// The house table, or any table block placed around the player's feet.
+function nearTable() {
+  if (distTo(tablePos) < TABLE_REACH) return true;
+  if (!player) return false;
+  const px = Math.floor(player.x), py = Math.floor(player.y), pz = Math.floor(player.z);
+  for (let dx = -2; dx <= 2; dx++) {
+    for (let dz = -2; dz <= 2; dz++) {
+      for (let dy = -1; dy <= 2; dy++) if (getBlock(px + dx, py + dy, pz + dz) === 'table') return true;
+    }
+  }
+  return false;
+}
+
+// Crafting uses the real counts in every mode, creative too. `table` may
+// be passed in when many recipes are judged at once.
+function recipeState(r, table) {
+  const missing = Object.keys(r.cost).filter((k) => (inv[k] || 0) < r.cost[k]);
+  const needTable = !!r.table && !(table === undefined ? nearTable() : table);
+  const already = !!r.tool && (tools[r.tool] || 0) >= r.level;
+  return { ok: missing.length === 0 && !needTable && !already, missing, needTable, already };
+}
+
+function renderCraft() {
+  const table = nearTable();
+  $('craftStatus').textContent = gameMode === 'creative' ? '🎨 No Criativo você já tem tudo infinito!'
+    : table ? '🛠 Você está perto da mesa de craft: pode fazer tudo!'
+      : '🛠 Receitas com mesa precisam da mesa da casinha (chegue perto dela).';
+  $('craftRecipes').innerHTML = RECIPES.map((r, i) => recipeCard(r, i, recipeState(r, table))).join('');
+  const held = INV_ORDER.filter((k) => (inv[k] || 0) > 0);
+  $('craftInv').innerHTML = held.length
+    ? held.map((k) => '<span class="chip">' + escHtml(ITEM_ICON[k] + ' ' + itemName(k, inv[k]) + ' ×' + inv[k]) + '</span>').join('')
+    : '<span class="chip">Mochila vazia 😅</span>';
+  $('craftPlace').innerHTML = Object.keys(PLACE_TYPE).map((k) =>
+    '<button class="chip' + (k === selected ? ' sel' : '') + '" data-place-select="' + escHtml(k) + '">' +
+    escHtml(ITEM_ICON[k] + ' ' + itemName(k, 1) + ' ' + fmtQty(k)) + '</button>').join('');
+}
+
+function recipeCard(r, i, st) {
+  const cost = Object.keys(r.cost).map((k) => {
+    const n = r.cost[k], have = inv[k] || 0;
+    const text = ITEM_ICON[k] + ' ' + n + ' ' + itemName(k, n) + ' (tem ' + have + ')';
+    return '<span' + (have < n ? ' class="miss"' : '') + '>' + escHtml(text) + '</span>';
+  }).join(' + ');
+  const why = st.already ? '✅ Você já tem essa ferramenta!'
+    : st.needTable ? '🛠 Precisa estar perto da mesa de craft'
+      : st.missing.length ? 'Falta: ' + st.missing.map((k) => itemName(k, 2)).join(', ')
+        : r.desc;
+  return '<div class="recipe"><div class="ricon">' + escHtml(r.icon) + '</div><h3>' + escHtml(r.name) + '</h3>' +
+    '<div class="cost">' + cost + '</div><div class="why">' + escHtml(why) + '</div>' +
+    '<button data-craft="' + i + '"' + (st.ok ? '' : ' disabled') + '>🛠 Fazer</button></div>';
+}
+
+function openCraft() {
+  openPanel('craftPanel');
+  craftOpen = true;
+  renderCraft();
+}
+
+function doCraft(i) {
+  const r = RECIPES[i];
+  if (!r || !recipeState(r).ok) { sfx('error'); return; }
+  for (const k of Object.keys(r.cost)) inv[k] -= r.cost[k];
+  if (r.tool) {
+    tools[r.tool] = Math.max(tools[r.tool] || 0, r.level);
+    toolDur[r.tool] = TOOL_DURABILITY_BASE + TOOL_DURABILITY_PER_LEVEL * r.level;
+    inv[r.tool] = 1;
+    stats.tools++;
+    toast('🎉 Você fez: ' + r.name + '!', 3000);
+  } else {
+    for (const k of Object.keys(r.give)) inv[k] = (inv[k] || 0) + r.give[k];
+    toast('🎉 Você fez: ' + r.name + '!', 2600);
+  }
+  stats.crafted++;
+  sfx('quest');
+  renderCraft();
+  updateHUD();
+  checkQuests();
+}
+
+function wireCraftPanel() {
+  $('craftPanel').addEventListener('click', (ev) => {
+    const craft = ev.target.closest('[data-craft]');
+    if (craft) { doCraft(Number(craft.getAttribute('data-craft'))); return; }
+    const place = ev.target.closest('[data-place-select]');
+    if (place) selectBlock(place.getAttribute('data-place-select'));
+  });
+}

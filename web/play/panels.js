@@ -1,0 +1,75 @@
+// The one-panel rule: the seven modal panels and their flags, opening and
+// closing, the menu with its status line, and the camera switch.
+
+const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
+
+let menuOpen = false;
+let craftOpen = false;
+let invOpen = false;
+let modeOpen = false;
+let chestOpen = false;
+let modsOpen = false;
+let ocarinaOpen = false;
+
+function anyPanelOpen() {
+  return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen;
+}
+
+function closeAllPanels() {
+  menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = false;
+  for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
+  updateContext();
+}
+
+// Closes whatever is open first, so at most one panel is ever visible.
+function openPanel(id) {
+  closeAllPanels();
+  $(id).classList.remove('hidden');
+}
+
+function openMenu() {
+  openPanel('menuPanel');
+  menuOpen = true;
+  updateMenuStatus();
+  updateHUD();
+}
+
+function openModePanel() {
+  openPanel('modePanel');
+  modeOpen = true;
+  setGameMode(gameMode);
+}
+
+function updateMenuStatus() {
+  const info = MODE_INFO[gameMode];
+  let text = info.icon + ' ' + info.name + ' · ⭐ ' + stars + ' · Dia ' + day +
+    ' · 🧩 Chunk ' + loadedChunk.cx + ',' + loadedChunk.cz + ' · ' + loadedCount + ' chunks (3×3)';
+  const form = formText();
+  if (form) text += ' · ' + form;
+  $('menuStatus').textContent = text;
+  updateCamBtn();
+  updateVoxelBtn();
+  updateLinkBtn();
+}
+
+function formText() {
+  if (formNow === 'boat') return '⛵ Você é o barco!';
+  if (formNow === 'swarm') return '🧊 Corpo de bloquinhos desmanchado!';
+  if (isLink) return '🎵 Você é o Link!';
+  return '';
+}
+
+function updateCamBtn() {
+  $('camBtn').textContent = camMode === 'first' ? '👁 Primeira pessoa' : '🎥 Terceira pessoa';
+}
+
+function toggleCamera() {
+  camMode = camMode === 'first' ? 'third' : 'first';
+  camPitch = camMode === 'first' ? clamp(camPitch, -1.35, 1.35) : clamp(camPitch, -0.25, 1.25);
+  updateCamBtn();
+  updateMenuStatus();
+  toast(camMode === 'first'
+    ? '👁 Primeira pessoa: você enxerga pelos olhos do personagem!'
+    : '🎥 Terceira pessoa: dá pra ver o personagem inteiro!', 2800);
+  sfx('pop');
+}

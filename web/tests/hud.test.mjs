@@ -1,0 +1,169 @@
+// The header, the one-panel rule, the start screen, game modes and quality,
+// checked on the served page with real clicks where a player would click.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame, newContext, openGame } from './harness.mjs';
+
+const env = useGame(test);
+
+async function withGame(fn, { play = true } = {}) {
+  const context = await newContext(env.browser);
+  // A first load can take tens of seconds on a busy machine.
+  context.setDefaultTimeout(120000);
+  try {
+    const page = await openGame(context, env.url);
+    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    if (play) await page.click('#playBtn');
+    await fn(page, context);
+    assert.deepEqual(page.errors.map(String), []);
+  } finally {
+    await context.close();
+  }
+}
+
+const visiblePanels = (page) => page.evaluate(() =>
+  PANEL_IDS.filter((id) => !$(id).classList.contains('hidden')));
+
+test('the header shows hearts, low bars, the clock, counts, the eat button and the quest line', async () => {
+  await withGame(async (page) => {
+    const got = await page.evaluate(() => {
+      const shot = (setup) => {
+        setup();
+        updateHUD();
+        return {
+          hearts: $('hearts').innerHTML,
+          low: ['barHunger', 'barThirst', 'barEnergy'].map((id) => $(id).classList.contains('low')),
+          width: $('barHunger').querySelector('i').style.width,
+          clock: $('clockDay').textContent + ' ' + $('clockHour').textContent,
+          eat: $('eatLabel').textContent,
+          eatClass: ['empty', 'hungry'].filter((c) => $('btnEat').classList.contains(c)),
+          quest: $('quest').textContent,
+          wood: $('invWood').textContent,
+        };
+      };
+      return [
+        shot(() => { needs.health = 7; needs.hunger = 25; needs.thirst = 25.5; needs.energy = 130; hour = 13.999; }),
+        shot(() => { needs.health = 0; needs.hunger = -4; hour = 18.0; day = 3; inv.apple = 0; inv.bread = 0; }),
+        shot(() => { needs.health = 1; needs.hunger = 30; hour = 5.5; inv.cake = 2; inv.wood = 4; stats.wood = 5; questIndex = 1; stars = 1; }),
+        shot(() => { questIndex = 9; stars = 9; setGameMode('creative'); }),
+      ];
+    });
+    assert.deepEqual(got[0].hearts, '❤️❤️❤️💔<span class="off">🖤</span>');
+    assert.deepEqual(got[0].low, [true, false, false]);
+    assert.equal(got[0].width, '25%');
+    assert.equal(got[0].clock, 'DIA 1 13:59 ☀️');
+    assert.equal(got[0].eat, 'COMER ×3');
+    assert.deepEqual(got[0].eatClass, ['hungry']);
+    assert.equal(got[1].hearts, '<span class="off">🖤</span>'.repeat(5));
+    assert.equal(got[1].width, '0%');
+    assert.equal(got[1].clock, 'DIA 3 18:00 🌙');
+    assert.equal(got[1].eat, 'COMER ×0');
+    assert.deepEqual(got[1].eatClass, ['empty']);
+    assert.equal(got[2].hearts, '💔' + '<span class="off">🖤</span>'.repeat(4));
+    assert.equal(got[2].clock, 'DIA 3 05:30 🌙');
+    assert.deepEqual(got[2].eatClass, ['hungry']);
+    assert.equal(got[2].quest, '⭐ 1 · Missão: pegue 3 troncos das árvores (3/3)');
+    assert.equal(got[2].wood, '×4');
+    assert.equal(got[3].quest, '⭐ 9 · Você cumpriu todas as missões! 🎉');
+    assert.equal(got[3].eat, 'COMER ∞');
+    assert.equal(got[3].wood, '∞');
+  });
+});
+
+test('the play button starts the game; a new toast replaces the shown one', async () => {
+  await withGame(async (page) => {
+    assert.equal(await page.evaluate(() => started), false);
+    await page.click('#playBtn');
+    const s = await page.evaluate(() => ({
+      started, playing: document.body.classList.contains('playing'),
+      overlay: $('overlay').classList.contains('hidden'), toast: $('toast').textContent,
+    }));
+    assert.deepEqual(s, { started: true, playing: true, overlay: true,
+      toast: '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!' });
+    await page.evaluate(() => { toast('um', 300); toast('dois', 900); });
+    await page.waitForTimeout(500);
+    assert.deepEqual(await page.evaluate(() => [$('toast').textContent, $('toast').classList.contains('show')]), ['dois', true]);
+    await page.waitForFunction(() => !$('toast').classList.contains('show'));
+    await page.click('#menuBtn');
+    await page.click('#helpBtn');
+    assert.deepEqual(await visiblePanels(page), []);
+    assert.equal(await page.evaluate(() => $('overlay').classList.contains('hidden')), false);
+  }, { play: false });
+});
+
+test('at most one panel is ever visible; close buttons and backdrops close it', async () => {
+  await withGame(async (page) => {
+    await page.click('#menuBtn');
+    assert.deepEqual(await visiblePanels(page), ['menuPanel']);
+    assert.match(await page.evaluate(() => $('menuStatus').textContent), /^❤️ Sobrevivência · ⭐ 0 · Dia 1 · 🧩 Chunk 0,1 · 9 chunks \(3×3\)$/);
+    await page.click('#craftBtn');
+    assert.deepEqual(await visiblePanels(page), ['craftPanel']);
+    await page.evaluate(() => openInventory());
+    assert.deepEqual(await visiblePanels(page), ['invPanel']);
+    assert.deepEqual(await page.evaluate(() => [craftOpen, invOpen, anyPanelOpen()]), [false, true, true]);
+    await page.click('#invClose');
+    assert.deepEqual(await visiblePanels(page), []);
+    await page.click('#menuBtn');
+    await page.click('#modeBtn');
+    assert.deepEqual(await visiblePanels(page), ['modePanel']);
+    await page.mouse.click(3, 300); // the dimmed backdrop beside the box
+    assert.deepEqual(await visiblePanels(page), []);
+    assert.equal(await page.evaluate(() => anyPanelOpen()), false);
+    await page.click('#menuBtn');
+    await page.click('#menuBtn', { force: true });
+    assert.deepEqual(await visiblePanels(page), []);
+  });
+});
+
+test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {
+  await withGame(async (page) => {
+    await page.click('[data-start-mode="creative"]');
+    let s = await page.evaluate(() => ({
+      gameMode, badge: $('modeBadge').textContent, fly: $('flyPad').classList.contains('show'), toast: $('toast').textContent,
+      start: [...document.querySelectorAll('[data-start-mode].sel')].map((e) => e.dataset.startMode),
+    }));
+    assert.deepEqual(s, { gameMode: 'creative', badge: '🎨 Criativo', fly: true, toast: '', start: ['creative'] });
+    await page.click('#playBtn');
+    await page.click('#menuBtn');
+    await page.click('#modeBtn');
+    await page.click('[data-mode-card="adventure"]');
+    s = await page.evaluate(() => {
+      setGameMode('flying');
+      setGameMode('toString');
+      return {
+        gameMode, badge: $('modeBadge').textContent, fly: $('flyPad').classList.contains('show'), toast: $('toast').textContent,
+        cards: [...document.querySelectorAll('[data-mode-card].sel')].map((e) => e.dataset.modeCard),
+      };
+    });
+    assert.deepEqual(s, { gameMode: 'adventure', badge: '🗺️ Aventura', fly: false, cards: ['adventure'],
+      toast: '🗺️ Modo Aventura: Explore sem quebrar nem colocar blocos. Coma, beba, durma e crafte!' });
+  }, { play: false });
+});
+
+test('the quality chosen with the buttons survives a reload; an automatic downgrade is not stored', async () => {
+  await withGame(async (page) => {
+    const start = await page.evaluate(() => quality);
+    const seen = [];
+    for (let i = 0; i < 3; i++) {
+      await page.click('#overlay [data-quality-btn]');
+      seen.push(await page.evaluate(() => [quality, localStorage.getItem('tramoQuality'), $('menuQualityBtn').textContent]));
+    }
+    const order = ['leve', 'bonito', 'ultra'];
+    const first = (order.indexOf(start) + 1) % 3;
+    assert.deepEqual(seen.map((s) => s[0]), [0, 1, 2].map((i) => order[(first + i) % 3]));
+    assert.deepEqual(seen.map((s) => s[1]), seen.map((s) => s[0]));
+    const label = { leve: '🍃 Gráficos: Leve', bonito: '✨ Gráficos: Bonito', ultra: '🌟 Gráficos: ULTRA REALISTA' };
+    assert.deepEqual(seen.map((s) => s[2]), seen.map((s) => label[s[0]]));
+    // Land on "ultra" as the player's choice, then reload.
+    while (await page.evaluate(() => quality) !== 'ultra') await page.click('#overlay [data-quality-btn]');
+    await page.reload();
+    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    assert.equal(await page.evaluate(() => quality), 'ultra');
+    // The watchdog's downgrade applies now but is forgotten at the next load.
+    await page.evaluate(() => setQuality('leve', false, false));
+    assert.deepEqual(await page.evaluate(() => [quality, localStorage.getItem('tramoQuality')]), ['leve', 'ultra']);
+    await page.reload();
+    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    assert.equal(await page.evaluate(() => quality), 'ultra');
+  }, { play: false });
+});
