@@ -6,6 +6,7 @@ import { newContext, openGame } from './harness.mjs';
 // with the voxel-body mod off and survival mode. Returns { context, page }.
 export async function bodyPage(env, { query = '?semwebgl=1', contextOptions = {}, initScript } = {}) {
   const context = await newContext(env.browser, contextOptions);
+  context.setDefaultTimeout(90000);  // a busy machine draws software WebGL slowly
   if (initScript) await context.addInitScript(initScript);
   const page = await openGame(context, env.url, query);
   await page.evaluate(() => {

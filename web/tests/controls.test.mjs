@@ -1,0 +1,199 @@
+// Controls through real input: keys (never while typing in a field), the
+// canvas mouse (hold to break, drag, right click, wheel), touch (joystick,
+// pinch) and a scripted gamepad.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame } from './harness.mjs';
+import { bodyPage, flatArena, steps } from './body-fixtures.mjs';
+
+const env = useGame(test);
+
+// Started but paused: handlers act as in play while the loop leaves the
+// player alone, so each test decides when the player steps.
+async function startedPage(options) {
+  const { context, page } = await bodyPage(env, { query: '', ...options });
+  await page.evaluate(() => {
+    started = true;
+    paused = true;
+    document.body.classList.add('playing');
+    document.getElementById('overlay').classList.add('hidden');
+    window.calls = [];
+    for (const name of ['selectBlock', 'placeBlock', 'toggleCamera', 'eatApple', 'drinkWater', 'doContext']) {
+      window[name] = (...args) => window.calls.push([name, ...args]);
+    }
+  });
+  return { context, page };
+}
+
+test('typing in the name field neither moves the player nor triggers a shortcut', async () => {
+  const { context, page } = await bodyPage(env);
+  const start = await flatArena(page);
+  await page.focus('#mpName');
+  await page.evaluate(() => {
+    started = true;
+    paused = true;
+    window.calls = [];
+    window.toggleCamera = () => window.calls.push('camera');
+    window.eatApple = () => window.calls.push('eat');
+  });
+  await page.keyboard.type('wasd pe');
+  await page.keyboard.down('KeyW');
+  const p = await steps(page, 30);
+  await page.keyboard.up('KeyW');
+  assert.match(await page.inputValue('#mpName'), /wasd pe/);
+  assert.deepEqual({ x: p.x, z: p.z }, { x: start.x, z: start.z });
+  assert.deepEqual(await page.evaluate(() => [window.calls, Object.keys(keys).filter((k) => keys[k])]), [[], []]);
+  // The same keys outside the field play.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('KeyP');
+  await page.keyboard.down('KeyW');
+  const moved = await steps(page, 30);
+  assert.ok(Math.hypot(moved.x - start.x, moved.z - start.z) > 1, 'walks with W');
+  assert.deepEqual(await page.evaluate(() => window.calls), ['camera']);
+  await context.close();
+});
+
+test('digit keys 1 to 7 select the quick items, other digits nothing; losing focus lets go of every key', async () => {
+  const { context, page } = await startedPage();
+  for (const d of ['1', '7', '8', '9', '0']) await page.keyboard.press('Digit' + d);
+  assert.deepEqual(await page.evaluate(() => window.calls), [['selectBlock', 'wood'], ['selectBlock', 'bed']]);
+  await page.keyboard.down('KeyA');
+  await page.evaluate(() => { btn.jump = true; mouseMine = true; window.dispatchEvent(new Event('blur')); });
+  assert.deepEqual(await page.evaluate(() => [keys.KeyA, btn.jump, mouseMine]), [undefined, false, false]);
+  await context.close();
+});
+
+test('holding the left button breaks until the mouse has moved more than 6 pixels; the view keeps turning', async () => {
+  const { context, page } = await startedPage();
+  const box = await page.locator('#game').boundingBox();
+  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  await page.mouse.move(cx, cy);
+  const yaw0 = await page.evaluate(() => camYaw);
+  await page.mouse.down();
+  assert.equal(await page.evaluate(() => mouseMine), true);
+  await page.mouse.move(cx + 3, cy);
+  await page.mouse.move(cx + 3, cy + 3);
+  assert.equal(await page.evaluate(() => mouseMine), true, 'six pixels still break');
+  await page.mouse.move(cx + 4, cy + 3);
+  const after = await page.evaluate(() => ({ mine: mouseMine, yaw: camYaw, pitch: camPitch }));
+  assert.equal(after.mine, false, 'seven pixels stop breaking');
+  assert.ok(Math.abs(after.yaw - (yaw0 - 4 * 0.0052)) < 1e-9, 'turned by the drag');
+  await page.evaluate(() => { camPitch = 1.3; });
+  await page.mouse.move(cx + 4, cy + 40);
+  assert.ok(Math.abs(await page.evaluate(() => camPitch) - 1.35) < 1e-9, 'pitch stops at its limit');
+  await page.mouse.up();
+  // The right button places one block per press and never breaks.
+  await page.mouse.down({ button: 'right' });
+  const right = await page.evaluate(() => [window.calls, mouseMine]);
+  await page.mouse.up({ button: 'right' });
+  assert.deepEqual(right, [[['placeBlock']], false]);
+  await context.close();
+});
+
+test('the wheel zooms the third-person camera between 3.5 and 13 and leaves first person alone', async () => {
+  const { context, page } = await startedPage();
+  const box = await page.locator('#game').boundingBox();
+  await page.mouse.move(box.x + 50, box.y + 50);
+  const wheel = async (dy) => { await page.mouse.wheel(0, dy); await page.waitForTimeout(50); return page.evaluate(() => camDist); };
+  assert.equal(await wheel(300), 7.5, 'first person');
+  await page.evaluate(() => { camMode = 'third'; });
+  assert.ok(Math.abs(await wheel(100) - 8.5) < 1e-9);
+  assert.equal(await wheel(5000), 13);
+  assert.equal(await wheel(-5000), 3.5);
+  await context.close();
+});
+
+// Touch through the browser's own touch events, so pointer events come out
+// with pointerType "touch".
+async function toucher(page) {
+  const cdp = await page.context().newCDPSession(page);
+  return (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+}
+
+test('the joystick reports a unit vector at its rim and recentres on release', async () => {
+  const { context, page } = await startedPage({ contextOptions: { hasTouch: true, viewport: { width: 900, height: 600 } } });
+  assert.ok(await page.evaluate(() => document.body.classList.contains('coarse')), 'touch layout');
+  const touch = await toucher(page);
+  const b = await page.locator('#joyBase').boundingBox();
+  const cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+  await touch('touchStart', [[cx, cy]]);
+  await touch('touchMove', [[cx + 10, cy - 5]]);
+  const inside = await page.evaluate(() => ({ ...joy }));
+  const radius = b.width / 2 - 8;
+  assert.ok(inside.active);
+  assert.ok(Math.abs(inside.x - 10 / radius) < 0.02 && Math.abs(inside.y + 5 / radius) < 0.02, JSON.stringify(inside));
+  await touch('touchMove', [[cx + 300, cy + 400]]);
+  const rim = await page.evaluate(() => ({ ...joy, knob: document.getElementById('joyKnob').style.transform }));
+  assert.ok(Math.abs(Math.hypot(rim.x, rim.y) - 1) < 1e-6, `length ${Math.hypot(rim.x, rim.y)}`);
+  assert.ok(Math.abs(rim.x - 0.6) < 1e-3 && Math.abs(rim.y - 0.8) < 1e-3);
+  assert.match(rim.knob, /^translate\(calc\(-50% \+ [\d.]+px\), calc\(-50% \+ [\d.]+px\)\)$/);
+  await touch('touchEnd', []);
+  const end = await page.evaluate(() => ({ ...joy, knob: document.getElementById('joyKnob').style.transform }));
+  assert.deepEqual(end, { x: 0, y: 0, active: false, knob: 'translate(-50%, -50%)' });
+  await context.close();
+});
+
+test('a second finger on the canvas pinches the third-person camera within its limits and stops breaking', async () => {
+  const { context, page } = await startedPage({ contextOptions: { hasTouch: true } });
+  const touch = await toucher(page);
+  const b = await page.locator('#game').boundingBox();
+  const y = b.y + b.height / 2, x = b.x + b.width / 2;
+  await page.evaluate(() => { camMode = 'third'; mouseMine = true; });
+  await touch('touchStart', [[x - 50, y]]);
+  await touch('touchStart', [[x - 50, y], [x + 50, y]]);
+  assert.equal(await page.evaluate(() => mouseMine), false);
+  await touch('touchMove', [[x - 100, y], [x + 100, y]]);
+  assert.ok(Math.abs(await page.evaluate(() => camDist) - 3.75) < 1e-6, 'spreading the fingers halves the distance');
+  for (const d of [60, 30, 10, 3]) await touch('touchMove', [[x - d, y], [x + d, y]]);
+  await page.waitForTimeout(100);
+  assert.equal(await page.evaluate(() => camDist), 13, 'pinching far in stops at 13');
+  await touch('touchEnd', []);
+  await context.close();
+});
+
+// A scripted pad: tests set window.__pad = { axes, buttons }.
+const PAD_SCRIPT = () => {
+  navigator.getGamepads = () => (window.__pad
+    ? [null, { id: 'Pad de teste', connected: true, axes: window.__pad.axes, buttons: window.__pad.buttons.map((p) => ({ pressed: !!p, value: p ? 1 : 0 })) }]
+    : [null, null]);
+};
+
+test('the gamepad: a dead zone of 0.18 per axis, the right stick looks, B places once per press, Select toggles the craft panel', async () => {
+  const { context, page } = await startedPage({ initScript: PAD_SCRIPT });
+  const poll = (axes, pressed = []) => page.evaluate(({ axes, pressed }) => {
+    const buttons = new Array(16).fill(false);
+    for (const i of pressed) buttons[i] = true;
+    window.__pad = { axes, buttons };
+    return readGamepad();
+  }, { axes, pressed });
+  assert.equal(await page.evaluate(() => readGamepad()), null, 'no pad');
+  const s = await poll([0.17, 0.18, 0, 0]);
+  assert.deepEqual([s.mx, s.my], [0, 0.18]);
+  assert.equal(await page.locator('#padStatus').textContent(), '🎮 Controle conectado: Pad de teste');
+  const yaw0 = await page.evaluate(() => camYaw);
+  await poll([0, 0, -0.17, 0]);
+  assert.equal(await page.evaluate(() => camYaw), yaw0, 'right stick inside the dead zone');
+  await poll([0, 0, 0.5, 0]);
+  assert.ok(Math.abs(await page.evaluate(() => camYaw) - (yaw0 - 0.5 * 0.045)) < 1e-9);
+  await poll([0, 0, 0, 0], [1]);
+  await poll([0, 0, 0, 0], [1]);
+  await poll([0, 0, 0, 0]);
+  await poll([0, 0, 0, 0], [1]);
+  assert.equal((await page.evaluate(() => window.calls)).filter((c) => c[0] === 'placeBlock').length, 2, 'one block per press');
+  await page.evaluate(() => { gameMode = 'creative'; window.calls = []; });
+  const flying = await poll([0, 0, 0, 0], [0, 1, 2]);
+  await poll([0, 0, 0, 0]);
+  const held = await poll([0, 0, 0, 0], [1]);
+  assert.deepEqual([flying.jump, flying.down, flying.breakBtn, held.down], [true, true, true, true]);
+  assert.deepEqual(await page.evaluate(() => window.calls), [], 'B flies down in creative');
+  await page.evaluate(() => {
+    window.openCraft = () => { window.calls.push('open'); craftOpen = true; };
+    window.closeAllPanels = () => { window.calls.push('close'); craftOpen = false; };
+  });
+  await poll([0, 0, 0, 0], [8]);
+  await poll([0, 0, 0, 0], [8]);
+  await poll([0, 0, 0, 0]);
+  await poll([0, 0, 0, 0], [8]);
+  assert.deepEqual(await page.evaluate(() => window.calls), ['open', 'close']);
+  await context.close();
+});
