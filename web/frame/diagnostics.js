@@ -1,5 +1,13 @@
-// window.__tramo: a few hooks for automated checks and the browser console.
-// Members of the parts still to come are added with them.
+// window.__tramo: hooks for automated checks and the browser console. Every
+// member looks its functions up when called, so a member whose part has not
+// arrived yet fails only when used.
+
+const VOXEL_MOD_ID = 'corpobloquinhos';
+
+function roundTo(v, places) {
+  const f = 10 ** places;
+  return Math.round(v * f) / f;
+}
 
 window.__tramo = {
   state() {
@@ -12,11 +20,27 @@ window.__tramo = {
       fallback2D,
       camMode,
       items: INV_ORDER.length,
+      recipes: RECIPES.length,
       edits: Object.keys(edits).length,
       quality,
       effQuality: effQuality(),
       realistic: realisticModOn(),
+      shadowOK,
+      shadowRes,
+      weather: { kind: weather.kind, rain: roundTo(weather.rain, 3), wet: roundTo(weather.wet, 3), cloud: roundTo(weather.cloud, 3) },
+      birds: birds.length,
+      activeBirds: activeBirdCount(),
+      birdModes: birds.map((b) => b.mode),
+      birdFlap: birds.map((b) => roundTo(b.flap, 2)),
     };
+  },
+  stepBirds: (dt) => stepBirds(dt),
+  updateWeather: (dt) => updateWeather(dt),
+  birds() {
+    return birds.map((b) => ({
+      x: b.x, y: b.y, z: b.z, yaw: b.yaw, mode: b.mode, flapAmp: b.flapAmp,
+      parrot: !!(b.pal && b.pal.parrot), perch: b.perch,
+    }));
   },
   setQuality: (level, announce, persist) => setQuality(level, announce, persist),
   teleport(x, z) {
@@ -26,13 +50,49 @@ window.__tramo = {
     updateLoadedChunk(false);
     meshDirty = true;
   },
+  setBlock: (x, y, z, type, fromRemote) => setBlock(x, y, z, type, fromRemote),
+  getBlock: (x, y, z) => getBlock(x, y, z),
+  isSolidAt: (x, y, z) => isSolidAt(x, y, z),
+  groundHeight: (x, z) => groundHeight(x, z),
+  waterDepthAt: (x, z) => waterDepthAt(x, z),
+  waterSurfaceAt: (x, z) => waterSurfaceAt(x, z),
+  giveItem: (...args) => giveItem(...args),
+  useItem: (...args) => useItem(...args),
+  renderInventory: () => renderInventory(),
+  renderCraft: () => renderCraft(),
+  doCraft: (...args) => doCraft(...args),
+  rebuildMesh: () => rebuildMesh(),
+  // Vertices of each loaded chunk's solid mesh (4 per quad, 6 indices per quad).
+  bufferCounts() {
+    return Object.values(loadedChunks).map((e) => (e.solidBuf ? e.solidBuf.count / 6 * 4 : -1));
+  },
+  waterState() {
+    return {
+      form: formNow, boatMode, inWater: player.inWater, headUnder: player.headUnder,
+      trunk: player.trunkInWater, surface: player.waterSurface, depth: player.waterDepth,
+      oxygen: player.oxygen, voxel: !!(effMods && effMods.voxelBody), activeMods: activeModIds.slice(),
+      y: player.y, vy: player.vy,
+    };
+  },
   setPos(x, y, z) {
     Object.assign(player, { x, y, z, vx: 0, vy: 0, vz: 0 });
     updateLoadedChunk(false);
   },
-  setBlock, getBlock, isSolidAt, groundHeight, waterDepthAt, waterSurfaceAt,
-  rebuildMesh: () => rebuildMesh(),
-  bufferCounts() {
-    return Object.values(loadedChunks).map((e) => (e.solidBuf ? e.solidBuf.count * 2 / 3 : -1));
+  step(dt, dive, jump) {
+    btn.dive = !!dive;
+    btn.jump = !!jump;
+    try {
+      stepPlayer(dt || 0.016);
+    } finally {
+      btn.dive = false;
+      btn.jump = false;
+    }
+  },
+  setVoxelMod(on) {
+    for (let i = activeModIds.indexOf(VOXEL_MOD_ID); i >= 0; i = activeModIds.indexOf(VOXEL_MOD_ID)) activeModIds.splice(i, 1);
+    if (on) activeModIds.push(VOXEL_MOD_ID);
+    applyModEffects(true);
+    updateWaterState();
+    updateForm();
   },
 };

@@ -41,7 +41,19 @@ test('start-up makes the game, wires the page and runs the loop without errors',
     const s = await page.evaluate(() => ({
       state: window.__tramo.state(), started, paused, gameMode, touchMode, force2D,
       members: Object.keys(window.__tramo).sort(),
+      buffers: window.__tramo.bufferCounts().length,
+      water: Object.keys(window.__tramo.waterState()).sort(),
     }));
+    assert.deepEqual(Object.keys(s.state).sort(), ['activeBirds', 'birdFlap', 'birdModes', 'birds', 'camMode',
+      'center', 'chunks', 'edits', 'effQuality', 'equipped', 'fallback2D', 'inv', 'items', 'loadedCount', 'player',
+      'quality', 'realistic', 'recipes', 'shadowOK', 'shadowRes', 'tools', 'weather']);
+    assert.deepEqual(s.members, ['birds', 'bufferCounts', 'doCraft', 'getBlock', 'giveItem', 'groundHeight',
+      'isSolidAt', 'rebuildMesh', 'renderCraft', 'renderInventory', 'setBlock', 'setPos', 'setQuality',
+      'setVoxelMod', 'state', 'step', 'stepBirds', 'teleport', 'updateWeather', 'useItem', 'waterDepthAt',
+      'waterState', 'waterSurfaceAt']);
+    assert.equal(s.buffers, 9);
+    assert.deepEqual(s.water, ['activeMods', 'boatMode', 'depth', 'form', 'headUnder', 'inWater', 'oxygen',
+      'surface', 'trunk', 'voxel', 'vy', 'y']);
     assert.equal(s.started, false);
     assert.equal(s.state.fallback2D, false);
     assert.deepEqual(s.state.player, { x: 12.5, y: 6, z: 18.5 });
@@ -51,8 +63,6 @@ test('start-up makes the game, wires the page and runs the loop without errors',
     assert.equal(s.gameMode, 'survival');
     assert.equal(s.touchMode, 'mine');
     assert.equal(s.force2D, false);
-    for (const m of ['state', 'teleport', 'setPos', 'setBlock', 'getBlock', 'isSolidAt', 'groundHeight',
-      'waterDepthAt', 'waterSurfaceAt', 'setQuality']) assert.ok(s.members.includes(m), m);
     assert.deepEqual(page.errors.map(String), []);
   });
 });
