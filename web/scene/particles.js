@@ -89,7 +89,7 @@ function stepParticles(dt) {
     p.y += p.vy * dt;
     p.z += p.vz * dt;
     // Outside water the surface is 0, so such a bubble ends at once.
-    if (p.bubble && p.y > waterSurfaceAt(p.x, p.z) - 0.05) p.life = 0;
+    if (p.bubble && p.y > waterSurfaceAt(p.x, p.z) - 0.05) { p.life = 0; removeParticle(i); }
   }
 }
 
