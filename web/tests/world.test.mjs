@@ -136,6 +136,7 @@ test('the generated world keeps its landmarks and rules', async () => {
           const h = terrainHeight(x, z);
           const dist = Math.hypot(x - 35, z - 35);
           if (h < 1 || h > 12) note('height', x, z);
+          if (terrainHeightMap()[z * W + x] !== h) note('height map', x, z);
           if (getBlock(x, 0, z) !== 'bedrock') note('bedrock', x, z);
           if (dist < 4.5 && (h !== 1 || [1, 2, 3, 4].some((y) => getBlock(x, y, z) !== 'water'))) note('deep lake', x, z);
           if (dist >= 4.5 && dist < 10 && getBlock(x, h - 1, z) !== 'sand') note('lake sand', x, z);

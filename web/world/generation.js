@@ -50,14 +50,21 @@ function lakeDistance(x, z) { return Math.hypot(x - LAKE.x, z - LAKE.z); }
 
 // Filled cells of a column before surface features, 1-12.
 function terrainHeight(x, z) {
-  let h = 6 + Math.round(Math.sin(0.16 * x) * 1.1 + Math.cos(0.14 * z) * 1.1 + hash2(x >> 2, z >> 2) * 1.6 - 0.8);
+  return shapeTerrain(x, z, Math.sin(0.16 * x) * 1.1, Math.cos(0.14 * z) * 1.1, hash2(x >> 2, z >> 2) * 1.6,
+    Math.cos(0.05 * z) * 1.2, hash2(Math.floor(x / 18), Math.floor(z / 18)));
+}
+
+// The height from its wave and hash terms, which the height map takes from
+// tables: each depends on x or z alone, or on a coarse cell.
+function shapeTerrain(x, z, waveX, waveZ, bump, hillZ, pond) {
+  let h = 6 + Math.round(waveX + waveZ + bump - 0.8);
   const dist = lakeDistance(x, z);
   if (dist < LAKE.radius) h = Math.min(h, Math.round(1 + 0.42 * dist));
   if (x >= 8 && x <= 23 && z >= 8 && z <= 23) h = houseBase;
   if (dist >= LAKE.radius && dist < LAKE.beach) h = Math.min(h, 6);
   if (x > 48 || z > 48) {
-    h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + Math.cos(0.05 * z) * 1.2);
-    if (hash2(Math.floor(x / 18), Math.floor(z / 18)) > 0.82) h = Math.min(h, 3);
+    h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + hillZ);
+    if (pond > 0.82) h = Math.min(h, 3);
   }
   if (dist < LAKE.deep) h = 1;
   return clamp(h, 1, 12);
@@ -68,9 +75,20 @@ function terrainHeight(x, z) {
 let terrainHeights = null;
 
 function terrainHeightMap() {
-  if (!terrainHeights) {
-    terrainHeights = new Uint8Array(W * D);
-    for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) terrainHeights[z * W + x] = terrainHeight(x, z);
+  if (terrainHeights) return terrainHeights;
+  const waveX = [], waveZ = [], hillZ = [];
+  const bump = new Float64Array((W >> 2) * (D >> 2)).fill(NaN);
+  const pond = new Float64Array(Math.ceil(W / 18) * Math.ceil(D / 18)).fill(NaN);
+  for (let x = 0; x < W; x++) waveX[x] = Math.sin(0.16 * x) * 1.1;
+  for (let z = 0; z < D; z++) { waveZ[z] = Math.cos(0.14 * z) * 1.1; hillZ[z] = Math.cos(0.05 * z) * 1.2; }
+  terrainHeights = new Uint8Array(W * D);
+  for (let x = 0; x < W; x++) {
+    for (let z = 0; z < D; z++) {
+      const b = (x >> 2) * (D >> 2) + (z >> 2), p = Math.floor(x / 18) * Math.ceil(D / 18) + Math.floor(z / 18);
+      if (Number.isNaN(bump[b])) bump[b] = hash2(x >> 2, z >> 2) * 1.6;
+      if (Number.isNaN(pond[p])) pond[p] = hash2(Math.floor(x / 18), Math.floor(z / 18));
+      terrainHeights[z * W + x] = shapeTerrain(x, z, waveX[x], waveZ[z], bump[b], hillZ[z], pond[p]);
+    }
   }
   return terrainHeights;
 }
@@ -83,7 +101,8 @@ function buildWorld(skipSavedEdits) {
   const heights = terrainHeightMap();
   const rock = new Int8Array(ROCK_VARIANTS.length);
   for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(x, z, heights[z * W + x], rock);
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x]);
+  const patchCells = new Float64Array(Math.ceil(W / 18) * Math.ceil(D / 18)).fill(NaN);
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x], patchCells);
   buildHouse();
   buildPedestal();
   plantTrees();
@@ -133,9 +152,15 @@ function stoneAt(x, y, z, rock) {
 }
 
 // Surface patches on grass tops and the odd plant above them.
-function decorateColumn(x, z, hh) {
+// patchCells caches the patch value of each 18 x 18 cell (NaN: not yet known).
+function decorateColumn(x, z, hh, patchCells) {
   if (getBlock(x, hh - 1, z) !== 'grass') return;
-  const bp = x < START_AREA && z < START_AREA ? 0.5 : hash2(3.3 * Math.floor(x / 18), 7.1 * Math.floor(z / 18));
+  let bp = 0.5;
+  if (x >= START_AREA || z >= START_AREA) {
+    const cell = Math.floor(x / 18) * Math.ceil(D / 18) + Math.floor(z / 18);
+    if (Number.isNaN(patchCells[cell])) patchCells[cell] = hash2(3.3 * Math.floor(x / 18), 7.1 * Math.floor(z / 18));
+    bp = patchCells[cell];
+  }
   const top = surfacePatch(x, z, bp);
   if (top !== 'grass') setBlockRaw(x, hh - 1, z, top);
   const plant = plantAt(x, z);
