@@ -1,7 +1,7 @@
 // Stand-ins, minimal on purpose, for state and functions that later parts of
-// the game own (sound, HUD and panels, controls, player, creatures, birds,
-// particles, block actions, mods, rooms). Delete each one when the file that
-// really owns it arrives: a second `let` of the same name breaks the script.
+// the game own (the ocarina, animals and drops, birds, mods, rooms). Delete
+// each one when the file that really owns it arrives: the page assembly
+// refuses a name declared twice.
 
 // The ocarina.
 let hasOcarina = false;
