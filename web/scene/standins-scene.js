@@ -12,9 +12,6 @@ let sunDirNow = [0.5, 0.8, -0.3];
 function initShadow() { shadowOK = false; }
 function renderShadowMap(center) {}
 
-// Weather: always clear.
-let weather = { kind: 'sol', t: 70, rain: 0, cloud: 0, wet: 0 };
-
 // Breaking progress and remote players.
 let breakProgress = 0;
 let remotes = {};
@@ -24,13 +21,6 @@ function activeBirdCount() { return 0; }
 function drawBird(b, bd) {}
 function drawAnimal(b, a) {}
 function drawOcarina(b, x, y, z, scale, yaw) {}
-function drawRemote(b, r) {}
-function drawLocalPlayer(b) {}
-function raycastAim() { return null; }
-function spawnParticles(x, y, z, n, colors, speed, size, grav, life) {}
-function drawParticles(b) {}
-function drawMotesAndRain(b) {}
-function updateNameTags() {}
 
 // The light 2D mode: its canvas over the game canvas, and a plain frame with
 // the diagnosis until the top-down map arrives.

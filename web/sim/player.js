@@ -246,27 +246,3 @@ function showWaterState(p) {
   }
 }
 
-// Hooks for automated checks and the console.
-Object.assign(window.__tramo, {
-  waterState() {
-    const p = player;
-    return {
-      form: formNow, boatMode, inWater: p.inWater, headUnder: p.headUnder, trunk: p.trunkInWater,
-      surface: p.waterSurface, depth: p.waterDepth, oxygen: p.oxygen, voxel: voxelBodyOn(),
-      activeMods: activeModIds.slice(), y: p.y, vy: p.vy,
-    };
-  },
-  step(dt, dive, jump) {
-    btn.dive = !!dive;
-    btn.jump = !!jump;
-    try { stepPlayer(dt || 0.016); } finally { btn.dive = false; btn.jump = false; }
-  },
-  setVoxelMod(on) {
-    activeModIds = activeModIds.filter((id) => id !== 'corpobloquinhos');
-    if (on) activeModIds.push('corpobloquinhos');
-    applyModEffects(true);
-    updateWaterState();
-    updateForm();
-  },
-  updateWeather: (dt) => updateWeather(dt),
-});
