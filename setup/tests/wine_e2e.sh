@@ -76,7 +76,11 @@ start_setup() {
 visible_box() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1; }
 has_box() { [ -n "$(visible_box "$1")" ]; }
 # A box can stay mapped until the next one is up, so look for its id.
-box_gone() { ! xdotool search --onlyvisible --name "^$1" 2>/dev/null | grep -qx "$2"; }
+box_gone() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null || true)
+    ! grep -qx "$2" <<<"$ids"
+}
 
 # answer <what> <caption> <keys...>: Return is Yes/OK, Tab Return is No.
 # Waits for this box to go before going on, so the next box found under
