@@ -138,10 +138,8 @@ listening_ports() {
 }
 
 # --- what an installation leaves ---------------------------------------------
-reg_value() { # name -> "TYPE data"
-    wine reg query "$key" /v "$1" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
-        sed -n "s/^    $1    \(REG_[A-Z]*\)    \(.*\)\$/\1 \2/p"
-}
+# value <name>: "TYPE data" of one value in the saved output of reg query.
+value() { sed -n "s/^    $1    \(REG_[A-Z]*\)    \(.*\)\$/\1 \2/p" "$work/key.txt"; }
 
 check_installed() {
     local what=$1 name expected
@@ -153,9 +151,11 @@ check_installed() {
     done
     local size_kib
     size_kib=$(printf '0x%x' $(($(stat -c %s "$host") / 1024)))
+    wine reg query "$key" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' >"$work/key.txt" ||
+        fail "$what: no uninstall key"
     while IFS='|' read -r name expected; do
-        [ "$(reg_value "$name")" = "$expected" ] ||
-            fail "$what: registry $name is '$(reg_value "$name")', expected '$expected'"
+        [ "$(value "$name")" = "$expected" ] ||
+            fail "$what: registry $name is '$(value "$name")', expected '$expected'"
     done <<EOF
 DisplayName|REG_SZ Tramontília: Vale dos Ventos
 DisplayVersion|REG_SZ 1.5
