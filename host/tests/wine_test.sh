@@ -5,7 +5,8 @@
 set -euo pipefail
 exe=$1 web=$2
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$work
+# winebrowser is switched off: the host must not open a real browser here.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winebrowser.exe=d" HOME=$work
 unset DISPLAY
 cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; wineserver -k 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
