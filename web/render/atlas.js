@@ -305,12 +305,7 @@ function cobble(ctx, base, seed) {
 // The shared fine layer over every tile but `white` and `water`, in pixels.
 function paintDetail(ctx, i) {
   const sd = 900 + 37 * i;
-  for (let yy = 0; yy < TILE_PX; yy += 2) {
-    for (let xx = 0; xx < TILE_PX; xx += 2) {
-      const h = hash2(sd + 0.71 * xx, 1.3 * sd + 0.93 * yy);
-      fillRect(ctx, h > 0.5 ? rgba(255, 255, 240, (h - 0.5) * 0.16) : rgba(10, 8, 4, (0.5 - h) * 0.20), xx, yy, 2, 2);
-    }
-  }
+  microGrain(ctx, sd);
   for (let k = 0; k < 90; k++) {
     const x = hash2(sd + 1.7 * k, sd) * 62, y = hash2(sd, sd + 2.3 * k) * 62;
     fillRect(ctx, k % 3 !== 0 ? black(0.14) : white(0.16), x, y, 1.6, 1.6);
@@ -322,6 +317,35 @@ function paintDetail(ctx, i) {
   g.addColorStop(1, black(0.16));
   ctx.fillStyle = g;
   ctx.fillRect(0, 0, TILE_PX, TILE_PX);
+}
+
+// One 2 x 2-pixel cell of light or dark grain per hash. Written as an image
+// and drawn over the tile in one go: 1024 separate fills per tile made the
+// atlas the slowest part of the start.
+let grainScratch = null;
+
+function microGrain(ctx, sd) {
+  if (!grainScratch) {
+    grainScratch = document.createElement('canvas');
+    grainScratch.width = TILE_PX;
+    grainScratch.height = TILE_PX;
+  }
+  const sctx = grainScratch.getContext('2d', { willReadFrequently: true });
+  const img = sctx.createImageData(TILE_PX, TILE_PX);
+  const d = img.data;
+  for (let yy = 0; yy < TILE_PX; yy += 2) {
+    for (let xx = 0; xx < TILE_PX; xx += 2) {
+      const h = hash2(sd + 0.71 * xx, 1.3 * sd + 0.93 * yy);
+      const light = h > 0.5;
+      const a = Math.round(255 * (light ? (h - 0.5) * 0.16 : (0.5 - h) * 0.20));
+      const r = light ? 255 : 10, g = light ? 255 : 8, b = light ? 240 : 4;
+      for (const o of [(yy * TILE_PX + xx) * 4, (yy * TILE_PX + xx + 1) * 4, ((yy + 1) * TILE_PX + xx) * 4, ((yy + 1) * TILE_PX + xx + 1) * 4]) {
+        d[o] = r; d[o + 1] = g; d[o + 2] = b; d[o + 3] = a;
+      }
+    }
+  }
+  sctx.putImageData(img, 0, 0);
+  ctx.drawImage(grainScratch, 0, 0);
 }
 
 function paintTile(ctx, name, recipe) {

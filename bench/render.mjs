@@ -1,0 +1,112 @@
+// Renderer figures at 1280 x 720 in headless Chromium (software WebGL):
+// meshing the whole chunk window, re-meshing after one block edit, the time
+// from navigation to the first drawn 3D frame, and the script time per frame
+// in each quality. Prints medians; run with TRAMO_BUILD=<build dir>.
+//   node bench/render.mjs [runs]
+import { startHost, launchBrowser, newContext } from '../web/tests/harness.mjs';
+
+const RUNS = Number(process.argv[2]) || 5;
+const VIEW = { width: 1280, height: 720 };
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ms = (v) => v.toFixed(2) + ' ms';
+
+// The first draw call on the game canvas marks the first 3D frame.
+function watchFirstDraw() {
+  window.__firstDraw = null;
+  for (const C of [WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean)) {
+    const draw = C.prototype.drawElements;
+    C.prototype.drawElements = function (...args) {
+      if (window.__firstDraw === null && this.canvas && this.canvas.id === 'game') window.__firstDraw = performance.now();
+      return draw.apply(this, args);
+    };
+  }
+}
+
+async function openPage(browser, url) {
+  const context = await newContext(browser, { viewport: VIEW });
+  await context.addInitScript(watchFirstDraw);
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.__firstDraw !== null, null, { timeout: 120000 });
+  return { context, page };
+}
+
+const host = await startHost();
+const browser = await launchBrowser();
+try {
+  const firstFrame = [];
+  for (let k = 0; k < RUNS; k++) {
+    const { context, page } = await openPage(browser, host.url);
+    firstFrame.push(await page.evaluate(() => window.__firstDraw));
+    await context.close();
+  }
+
+  const { context, page } = await openPage(browser, host.url);
+  const meshing = await page.evaluate((runs) => {
+    const whole = [], pure = [], edit = [], dirtyCounts = [];
+    const entries = () => Object.values(loadedChunks);
+    for (let k = 0; k < runs * 3; k++) {
+      markAllChunksDirty();
+      let t = performance.now();
+      rebuildMesh();
+      whole.push(performance.now() - t);
+      t = performance.now();
+      for (const e of entries()) meshChunk(e);
+      pure.push(performance.now() - t);
+    }
+    // A cell inside the window's middle chunk: it and its four side neighbours re-mesh.
+    const mid = (key) => Math.min(...entries().map((e) => e[key])) + 1;
+    const x = mid('cx') * 16 + 7, z = mid('cz') * 16 + 7, y = H - 2;
+    for (let k = 0; k < runs * 3; k++) {
+      setBlock(x, y, z, k % 2 ? null : 'stone');
+      dirtyCounts.push(entries().filter((e) => e.dirty).length);
+      const t = performance.now();
+      rebuildMesh();
+      edit.push(performance.now() - t);
+    }
+    setBlock(x, y, z, null);
+    const vertices = entries().reduce((s, e) => s + e.solidBuf.count * 2 / 3 + e.waterBuf.count * 2 / 3, 0);
+    return { whole, pure, edit, dirty: Math.max(...dirtyCounts), vertices };
+  }, RUNS);
+
+  // Script time of render() per frame, in play (first person at the spawn).
+  const perQuality = {};
+  for (const q of ['leve', 'bonito', 'ultra']) {
+    perQuality[q] = await page.evaluate(async ([level, frames]) => {
+      setQuality(level, false, false);
+      started = true;
+      const inner = window.render, times = [], gaps = [];
+      let last = 0;
+      window.render = function () {
+        const t = performance.now();
+        inner();
+        times.push(performance.now() - t);
+        if (last) gaps.push(t - last);
+        last = t;
+      };
+      await new Promise((resolve) => {
+        const wait = () => (times.length >= frames ? resolve() : requestAnimationFrame(wait));
+        requestAnimationFrame(wait);
+      });
+      window.render = inner;
+      // The first frame after the switch re-meshes every chunk: leave it out.
+      return { times: times.slice(1), gaps: gaps.slice(1), size: [canvas.width, canvas.height] };
+    }, [q, 12]);
+  }
+  await context.close();
+
+  console.log(`renderer at ${VIEW.width} x ${VIEW.height}, SwiftShader WebGL (medians of ${RUNS} page loads, ${RUNS * 3} mesh runs)`);
+  console.log(`navigation to the first drawn 3D frame: ${ms(median(firstFrame))}`);
+  console.log(`whole 9-chunk window, rebuildMesh with uploads: ${ms(median(meshing.whole))} (meshing alone ${ms(median(meshing.pure))}, ${meshing.vertices} vertices)`);
+  console.log(`one setBlock, ${meshing.dirty} dirty chunks re-meshed and uploaded: ${ms(median(meshing.edit))}`);
+  for (const [q, r] of Object.entries(perQuality)) {
+    console.log(`"${q}": script time of render() per frame ${ms(median(r.times))}; frame interval ${ms(median(r.gaps))} (buffer ${r.size.join(' x ')})`);
+  }
+} finally {
+  await browser.close();
+  host.stop();
+}
