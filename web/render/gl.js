@@ -7,6 +7,7 @@ let gl = null;
 let prog = null;
 let glDiag = '';
 let dynBuf = null;
+let glGeneration = 0; // counts successful initGL calls: buffers of an older one are stale
 
 const GL_TYPES = ['webgl', 'experimental-webgl', 'webgl2'];
 const GL_ATTR_SETS = [
@@ -134,6 +135,7 @@ function initGL() {
   }
   dynBuf = makeBuffer();                                                             // 11
   meshDirty = true;
+  glGeneration++;
   return true;
 }
 

@@ -122,7 +122,11 @@ const IDENTITY4 = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
 
 // Drawn first and then forgotten by the depth buffer, so it never hides anything.
 function drawSkyBackdrop(sc) {
-  if (!window.__skyBuf) window.__skyBuf = makeBuffer();
+  // After a later initGL (a restored or new context) the old buffer is stale.
+  if (!window.__skyBuf || window.__skyBuf.generation !== glGeneration) {
+    window.__skyBuf = makeBuffer();
+    window.__skyBuf.generation = glGeneration;
+  }
   const b = new MeshBuilder();
   pushSkyBackdrop(b, sc.sky);
   uploadBuffer(window.__skyBuf, b);

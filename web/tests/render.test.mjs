@@ -245,21 +245,34 @@ test('under water the frame takes the lake colour and the underwater uniforms', 
   await context.close();
 });
 
-test('a second initGL meshes every chunk anew in the new context', async () => {
+test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', async () => {
   const { context, page } = await openPage();
   await framesPass(page);
-  const s = await page.evaluate(() => {
-    const old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
-    const ok = initGL();
-    render();
-    const now = Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]);
-    return { ok, reused: now.filter((b) => old.has(b)).length, dirty: Object.values(loadedChunks).filter((e) => e.dirty).length,
-      counts: window.__tramo.bufferCounts() };
+  await page.evaluate(() => {
+    window.__old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
+    window.__lose = gl.getExtension('WEBGL_lose_context');
+    window.__lose.loseContext();
   });
-  assert.equal(s.ok, true);
+  await page.waitForFunction(() => fallback2D === true);
+  await page.evaluate(() => new Promise((resolve) => {
+    canvas.addEventListener('webglcontextrestored', resolve, { once: true });
+    window.__lose.restoreContext();
+  }));
+  const s = await page.evaluate(() => {
+    const back = leave2D();
+    gl.getError();
+    render();
+    const glError = gl.getError();
+    const now = Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]);
+    return { back, glError, reused: now.filter((b) => window.__old.has(b)).length,
+      dirty: Object.values(loadedChunks).filter((e) => e.dirty).length, counts: window.__tramo.bufferCounts() };
+  });
+  assert.equal(s.back, true);
+  assert.equal(s.glError, 0, 'no stale GL object is used');
   assert.equal(s.reused, 0);
   assert.equal(s.dirty, 0);
   assert.ok(s.counts.every((c) => c > 0));
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 
