@@ -181,6 +181,46 @@ test('the generated world keeps its landmarks and rules', async () => {
   });
 });
 
+test('the fast paths of generation give the world of the rules as written', async () => {
+  await withGame(async (page) => {
+    const diff = await page.evaluate(() => {
+      buildWorld(true);
+      const fast = world.slice();
+      // Stone by the rule table in its written order, heights by the formula per column.
+      window.stoneAt = (x, y, z) => {
+        const r = hash3(x, y, z);
+        let b = 'stone';
+        if (r > 0.965) b = 'coal';
+        else if (r > 0.945 && y <= 6) b = 'ironore';
+        else if (r > 0.925 && y <= 5) b = 'quartzore';
+        else if (r < 0.012 && y <= 3) b = 'gold';
+        else if (r >= 0.006 && r < 0.010 && y <= 5) b = 'emeraldore';
+        else if (r >= 0.010 && r < 0.022 && y <= 4) b = 'redstoneore';
+        else if (r >= 0.022 && r < 0.030 && y <= 6) b = 'lapisore';
+        else if (r >= 0.030 && r < 0.042 && y <= 8) b = 'copperore';
+        else if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) b = 'deepslate';
+        else if (hash3(0.13 * x, 1, 0.13 * z) > 0.86) b = 'granite';
+        else if (hash3(0.17 * x, 2, 0.17 * z) > 0.88) b = 'diorite';
+        else if (hash3(0.19 * x, 3, 0.19 * z) > 0.88) b = 'andesite';
+        else if (hash3(0.23 * x, 4, 0.23 * z) > 0.93) b = 'tuff';
+        else if (y <= 4 && hash3(0.29 * x, 5, 0.29 * z) > 0.96) b = 'amethyst';
+        else if (y <= 5 && hash3(0.37 * x, 6, 0.37 * z) > 0.965) b = 'calcite';
+        return TYPE_ID[b];
+      };
+      window.terrainHeightMap = () => {
+        const m = new Uint8Array(W * D);
+        for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) m[z * W + x] = terrainHeight(x, z);
+        return m;
+      };
+      buildWorld(true);
+      let n = 0;
+      for (let i = 0; i < world.length; i++) if (world[i] !== fast[i]) n++;
+      return n;
+    });
+    assert.equal(diff, 0);
+  });
+});
+
 test('two builds of the world are byte-identical, and a new game resets every record', async () => {
   await withGame(async (page) => {
     const r = await page.evaluate(() => {
@@ -189,10 +229,12 @@ test('two builds of the world are byte-identical, and a new game resets every re
       buildWorld();
       let diff = 0;
       for (let i = 0; i < world.length; i++) if (world[i] !== first[i]) diff++;
+      let fingerprint = 2166136261;
+      for (let i = 0; i < first.length; i++) fingerprint = Math.imul(fingerprint ^ first[i], 16777619) >>> 0;
       inv.apple = 40; chest.tnt = 0; needs.health = 1; player.x = 150; equipped.helmet = true; toolDur.pick = 3;
       resetGame();
       return {
-        diff, distinct: new Set(first).size,
+        diff, fingerprint, distinct: new Set(first).size,
         invKinds: Object.keys(inv).length,
         invNonZero: Object.entries(inv).filter(([, n]) => n !== 0),
         chestMatches: CHEST_ORDER.every((k, i) => Object.keys(chest)[i] === k) && Object.keys(chest).length === 42,
@@ -204,6 +246,9 @@ test('two builds of the world are byte-identical, and a new game resets every re
       };
     });
     assert.equal(r.diff, 0);
+    // Peers generate the world themselves and exchange only edits: any change
+    // to generation changes this FNV-1a of the grid and splits old and new pages.
+    assert.equal(r.fingerprint, 3449508964);
     assert.ok(r.distinct > 30, 'the grid holds the generated variety');
     assert.equal(r.invKinds, 189);
     assert.deepEqual(r.invNonZero, [['apple', 2], ['bread', 1]]);

@@ -16,15 +16,16 @@ let spawnPos = { x: 18.5, y: 8, z: 18.5 };
 let ocarinaPos = { x: 20.5, y: 8.55, z: 21.5 };
 
 // Stone below the dirt, first match wins: minerals by r = hash3(x, y, z).
+// A row matches when over < r, from <= r < to and y <= maxY.
 const MINERALS = [
-  { block: 'coal', test: (r, y) => r > 0.965 },
-  { block: 'ironore', test: (r, y) => r > 0.945 && y <= 6 },
-  { block: 'quartzore', test: (r, y) => r > 0.925 && y <= 5 },
-  { block: 'gold', test: (r, y) => r < 0.012 && y <= 3 },
-  { block: 'emeraldore', test: (r, y) => r >= 0.006 && r < 0.010 && y <= 5 },
-  { block: 'redstoneore', test: (r, y) => r >= 0.010 && r < 0.022 && y <= 4 },
-  { block: 'lapisore', test: (r, y) => r >= 0.022 && r < 0.030 && y <= 6 },
-  { block: 'copperore', test: (r, y) => r >= 0.030 && r < 0.042 && y <= 8 },
+  { block: 'coal', over: 0.965, from: 0, to: 2, maxY: H },
+  { block: 'ironore', over: 0.945, from: 0, to: 2, maxY: 6 },
+  { block: 'quartzore', over: 0.925, from: 0, to: 2, maxY: 5 },
+  { block: 'gold', over: -1, from: 0, to: 0.012, maxY: 3 },
+  { block: 'emeraldore', over: -1, from: 0.006, to: 0.010, maxY: 5 },
+  { block: 'redstoneore', over: -1, from: 0.010, to: 0.022, maxY: 4 },
+  { block: 'lapisore', over: -1, from: 0.022, to: 0.030, maxY: 6 },
+  { block: 'copperore', over: -1, from: 0.030, to: 0.042, maxY: 8 },
 ];
 
 // Rock variants in broad blobs: hash3 of scaled coordinates with a fixed
@@ -140,7 +141,10 @@ function buildColumn(x, z, h, rock) {
 // (-1 not yet known), which do not depend on the height.
 function stoneAt(x, y, z, rock) {
   const r = hash3(x, y, z);
-  for (const m of MINERALS) if (m.test(r, y)) return m.id;
+  for (let i = 0; i < MINERALS.length; i++) {
+    const m = MINERALS[i];
+    if (r > m.over && r >= m.from && r < m.to && y <= m.maxY) return m.id;
+  }
   if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return GEN_ID.deepslate;
   for (let i = 0; i < ROCK_VARIANTS.length; i++) {
     const v = ROCK_VARIANTS[i];
