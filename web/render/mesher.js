@@ -51,6 +51,13 @@ const CORNER_OCCLUDERS = FACES.map((f) => {
   });
 });
 
+// The same neighbours as offsets into the world grid, for cells whose whole
+// 3 x 3 x 3 neighbourhood lies inside their own chunk and the world.
+const GRID_LAYER = W * D;
+const FACE_DELTA = FACES.map((f) => f.dir[0] + f.dir[2] * W + f.dir[1] * GRID_LAYER);
+const OCCLUDER_DELTA = CORNER_OCCLUDERS.map((face) => face.map((o) =>
+  [0, 3, 6].map((k) => o[k] + o[k + 2] * W + o[k + 1] * GRID_LAYER)));
+
 // Per block id: what the mesher needs to know, read once from the catalogue.
 const MESH_INFO = buildMeshInfo();
 
@@ -153,7 +160,8 @@ function meshChunk(e) {
           pushBoxTo(solid, x + 0.5, y + 0.32, z + 0.5, 0.16, 0.64, 0.16, TORCH_COLOR, null, TILE.torch);
           continue;
         }
-        meshCube(solid, water, id, x, y, z);
+        const inner = x > x0 && x < x0 + CHUNK - 1 && z > z0 && z < z0 + CHUNK - 1 && y > 0 && y < H - 1;
+        meshCube(solid, water, id, x, y, z, inner);
       }
     }
   }
@@ -161,13 +169,16 @@ function meshChunk(e) {
   return { solid, water, torches };
 }
 
-function meshCube(solid, water, id, x, y, z) {
+// inner: the cell's neighbourhood is all in its (loaded) chunk, so the grid
+// can be read directly.
+function meshCube(solid, water, id, x, y, z, inner) {
   const info = MESH_INFO;
   const isWater = id === info.water;
+  const i = (y * D + z) * W + x;
   let tone = -1; // computed once, for the first face drawn
   for (let f = 0; f < 6; f++) {
     const face = FACES[f], d = face.dir;
-    const nid = meshIdAt(x + d[0], y + d[1], z + d[2]);
+    const nid = inner ? world[i + FACE_DELTA[f]] : meshIdAt(x + d[0], y + d[1], z + d[2]);
     if (isWater) {
       if (f === FACE_BOTTOM || nid === info.water || info.opaque[nid]) continue;
     } else if (info.opaque[nid] || (nid === id && info.transparent[id])) {
@@ -195,11 +206,11 @@ function meshCube(solid, water, id, x, y, z) {
       if (info.emissive[id]) {
         l0 = l1 = l2 = l3 = GLOW_LIGHT;
       } else {
-        const occ = CORNER_OCCLUDERS[f];
-        l0 = face.shade * (1 - OCCLUSION_STEP * occlusion(x, y, z, occ[0]));
-        l1 = face.shade * (1 - OCCLUSION_STEP * occlusion(x, y, z, occ[1]));
-        l2 = face.shade * (1 - OCCLUSION_STEP * occlusion(x, y, z, occ[2]));
-        l3 = face.shade * (1 - OCCLUSION_STEP * occlusion(x, y, z, occ[3]));
+        const occ = inner ? OCCLUDER_DELTA[f] : CORNER_OCCLUDERS[f];
+        l0 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[0]));
+        l1 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[1]));
+        l2 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[2]));
+        l3 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[3]));
       }
     }
     // Only corners at the cell's top are lowered for a water surface.
@@ -211,8 +222,11 @@ function meshCube(solid, water, id, x, y, z) {
   }
 }
 
-function occlusion(x, y, z, o) {
+// Opaque cells (0-3) around one corner: o holds grid offsets when inner,
+// else the three cells' (dx, dy, dz).
+function cornerOcclusion(inner, i, x, y, z, o) {
   const op = MESH_INFO.opaque;
+  if (inner) return op[world[i + o[0]]] + op[world[i + o[1]]] + op[world[i + o[2]]];
   return op[meshIdAt(x + o[0], y + o[1], z + o[2])] + op[meshIdAt(x + o[3], y + o[4], z + o[5])]
     + op[meshIdAt(x + o[6], y + o[7], z + o[8])];
 }
