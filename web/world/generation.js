@@ -47,7 +47,11 @@ const TREE_SPECIES = [
 ];
 const TREE_GROUND = { grass: 1, snow: 1, podzol: 1, mycelium: 1 };
 
-function lakeDistance(x, z) { return Math.hypot(x - LAKE.x, z - LAKE.z); }
+// sqrt is correctly rounded everywhere, unlike Math.hypot: the same world on every browser.
+function lakeDistance(x, z) {
+  const dx = x - LAKE.x, dz = z - LAKE.z;
+  return Math.sqrt(dx * dx + dz * dz);
+}
 
 // Filled cells of a column before surface features, 1-12.
 function terrainHeight(x, z) {
