@@ -105,9 +105,13 @@ test('the wheel zooms the third-person camera between 3.5 and 13 and leaves firs
 
 // Touch through the browser's own touch events, so pointer events come out
 // with pointerType "touch".
+// Moves are delivered with animation frames, so each touch waits for two.
 async function toucher(page) {
   const cdp = await page.context().newCDPSession(page);
-  return (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  return async (type, points) => {
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  };
 }
 
 test('the joystick reports a unit vector at its rim and recentres on release', async () => {
@@ -144,7 +148,7 @@ test('a second finger on the canvas pinches the third-person camera within its l
   assert.equal(await page.evaluate(() => mouseMine), false);
   await touch('touchMove', [[x - 100, y], [x + 100, y]]);
   assert.ok(Math.abs(await page.evaluate(() => camDist) - 3.75) < 1e-6, 'spreading the fingers halves the distance');
-  for (const d of [60, 30, 10, 3]) await touch('touchMove', [[x - d, y], [x + d, y]]);
+  for (const d of [60, 40, 25]) await touch('touchMove', [[x - d, y], [x + d, y]]);
   await page.waitForTimeout(100);
   assert.equal(await page.evaluate(() => camDist), 13, 'pinching far in stops at 13');
   await touch('touchEnd', []);
