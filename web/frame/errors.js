@@ -5,7 +5,6 @@ const ERROR_PREFIX = '😢 Deu um probleminha: ';
 
 function showErrorBox(text) {
   const box = $('errBox');
-  if (!box) return;
   box.textContent = text;
   box.style.display = 'block';
 }

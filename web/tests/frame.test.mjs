@@ -12,10 +12,6 @@ async function withGame(fn, { query = '', initScript } = {}) {
   try {
     const page = await openGame(context, env.url, query);
     await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
-    // The error box and the tag exist in the full page; make sure of them here.
-    await page.evaluate(() => {
-      if (!$('errBox')) document.body.append(Object.assign(document.createElement('div'), { id: 'errBox' }));
-    });
     await page.evaluate(`window.spy = ${SPY}`);
     await fn(page);
   } finally {

@@ -348,7 +348,6 @@ test('saved members are applied in order; odd ones change no cell', async () => 
 test('the chunk window slides inward at the edges and swaps only what leaves', async () => {
   await withGame(async (page) => {
     const r = await page.evaluate(() => {
-      if (!$('chunkTag')) document.body.append(Object.assign(document.createElement('div'), { id: 'chunkTag' }));
       const keys = () => Object.keys(loadedChunks).sort();
       const move = (x, z) => { player.x = x; player.z = z; return updateLoadedChunk(false); };
       const out = {};
