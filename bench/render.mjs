@@ -45,6 +45,22 @@ try {
     await context.close();
   }
 
+  // Meshing alone, in a page whose GPU process draws nothing meanwhile.
+  const quiet = await newContext(browser, { viewport: VIEW });
+  const quietPage = await quiet.newPage();
+  await quietPage.goto(host.url + '?semwebgl=1');
+  await quietPage.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  const quietMeshing = await quietPage.evaluate((runs) => {
+    const times = [];
+    for (let k = 0; k < runs * 3; k++) {
+      const t = performance.now();
+      for (const e of Object.values(loadedChunks)) meshChunk(e);
+      times.push(performance.now() - t);
+    }
+    return times;
+  }, RUNS);
+  await quiet.close();
+
   const { context, page } = await openPage(browser, host.url);
   const meshing = await page.evaluate((runs) => {
     const whole = [], pure = [], edit = [], dirtyCounts = [];
@@ -102,6 +118,7 @@ try {
   console.log(`renderer at ${VIEW.width} x ${VIEW.height}, SwiftShader WebGL (medians of ${RUNS} page loads, ${RUNS * 3} mesh runs)`);
   console.log(`navigation to the first drawn 3D frame: ${ms(median(firstFrame))}`);
   console.log(`whole 9-chunk window, rebuildMesh with uploads: ${ms(median(meshing.whole))} (meshing alone ${ms(median(meshing.pure))}, ${meshing.vertices} vertices)`);
+  console.log(`whole window, meshing alone with no frames drawing (2D page): ${ms(median(quietMeshing))}`);
   console.log(`one setBlock, ${meshing.dirty} dirty chunks re-meshed and uploaded: ${ms(median(meshing.edit))}`);
   for (const [q, r] of Object.entries(perQuality)) {
     console.log(`"${q}": script time of render() per frame ${ms(median(r.times))}; frame interval ${ms(median(r.gaps))} (buffer ${r.size.join(' x ')})`);

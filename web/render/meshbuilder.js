@@ -5,9 +5,10 @@ const ATLAS_INSET = 0.6 / 1024; // just over half an atlas pixel: filtering neve
 const TILE_SPAN = 1 / 16 - 2 * ATLAS_INSET;
 
 class MeshBuilder {
-  constructor() {
-    this.v = new Float32Array(4096);  // vertex floats
-    this.i = new Uint32Array(1024);   // indices
+  // quads: room to start with; the lists grow as needed.
+  constructor(quads = 128) {
+    this.v = new Float32Array(quads * 40);  // vertex floats
+    this.i = new Uint32Array(quads * 6);    // indices
     this.n = 0;                       // vertices
     this.indexCount = 0;
   }
@@ -24,7 +25,7 @@ class MeshBuilder {
 
   // The same without arrays for the corners, for the mesher's inner loop.
   quadFlat(x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3, tile, r, g, b, a, l0, l1, l2, l3) {
-    this.reserve(4);
+    if (this.n * 10 + 40 > this.v.length || this.indexCount + 6 > this.i.length) this.reserve(4);
     const u0 = (tile % 16) / 16 + ATLAS_INSET;
     const v0 = Math.floor(tile / 16) / 16 + ATLAS_INSET;
     const u1 = u0 + TILE_SPAN, v1 = v0 + TILE_SPAN;

@@ -146,7 +146,7 @@ function rebuildChunkMesh(e) {
 // Builds chunk e's two meshes and light points without touching the GPU.
 function meshChunk(e) {
   refreshLoadedMask();
-  const solid = new MeshBuilder(), water = new MeshBuilder(), torches = [];
+  const solid = new MeshBuilder(2048), water = new MeshBuilder(256), torches = [];
   const x0 = e.cx * CHUNK, z0 = e.cz * CHUNK;
   for (let y = 0; y < H; y++) {
     for (let z = z0; z < z0 + CHUNK; z++) {
