@@ -47,6 +47,8 @@ try {
   console.log(`  buildWorld, cold      ${ms(median(times.cold))}  (terrain heights worked out again, as at page start)`);
   console.log(`  resetGame             ${ms(median(times.reset))}`);
   console.log(`JS heap after start-up: ${mb(heap.usedSize)} used of ${mb(heap.totalSize)}`);
+  // Typed arrays (the world grid alone is 811008 bytes) live outside the heap.
+  if (heap.backingStorageSize !== undefined) console.log(`  plus array buffers:   ${mb(heap.backingStorageSize)}`);
   await context.close();
 } finally {
   await browser.close();
