@@ -56,7 +56,7 @@ function drawFirstPersonHand(b) {
   const ex = p.x, ey = p.y + EYE_OFFSET * s, ez = p.z;
   // A point f ahead, r to the right and u up from the eye.
   const at = (f, r, u) => [ex + sy * cp * f - cy * r, ey - sp * f + u, ez + cy * cp * f + sy * r];
-  const box = (pt, sx, sy2, sz, color, rot) => pushBoxTo(b, pt[0], pt[1], pt[2], sx, sy2, sz, color, rot);
+  const box = (pt, w, h, d, color, rot) => pushBoxTo(b, pt[0], pt[1], pt[2], w, h, d, color, rot);
   if (formNow === 'boat') {
     for (const part of BOAT_HAND) {
       box(at(part.at[0], part.at[1], part.at[2] * s), part.size[0] * s, part.size[1] * s, part.size[2] * s,

@@ -63,6 +63,19 @@ test('digit keys 1 to 7 select the quick items, other digits nothing; losing foc
   await context.close();
 });
 
+test('with the ocarina open the number and arrow keys play notes and T closes it', async () => {
+  const { context, page } = await startedPage();
+  await page.evaluate(() => {
+    ocarinaOpen = true;
+    window.playOcaNote = (n) => window.calls.push(['note', n]);
+    window.closeAllPanels = () => { window.calls.push(['close']); ocarinaOpen = false; };
+  });
+  for (const code of ['Digit1', 'Digit6', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'ArrowUp', 'KeyE', 'KeyT']) await page.keyboard.press(code);
+  assert.deepEqual(await page.evaluate(() => window.calls),
+    [['note', 0], ['note', 5], ['note', 2], ['note', 3], ['note', 4], ['note', 5], ['close']]);
+  await context.close();
+});
+
 test('holding the left button breaks until the mouse has moved more than 6 pixels; the view keeps turning', async () => {
   const { context, page } = await startedPage();
   const box = await page.locator('#game').boundingBox();
@@ -134,6 +147,27 @@ test('the joystick reports a unit vector at its rim and recentres on release', a
   await touch('touchEnd', []);
   const end = await page.evaluate(() => ({ ...joy, knob: document.getElementById('joyKnob').style.transform }));
   assert.deepEqual(end, { x: 0, y: 0, active: false, knob: 'translate(-50%, -50%)' });
+  await context.close();
+});
+
+test('the touch action button: mine mode holds breaking, place mode places once per press', async () => {
+  const { context, page } = await startedPage({ contextOptions: { hasTouch: true } });
+  await page.tap('#modePlace');
+  const placeUi = await page.evaluate(() => [touchMode, document.getElementById('actionLabel').textContent,
+    document.getElementById('btnAction').firstChild.nodeValue, document.getElementById('modePlace').className]);
+  assert.deepEqual(placeUi, ['place', 'COLOCAR', '🧱', 'sel']);
+  await page.tap('#btnAction');
+  await page.tap('#btnAction');
+  assert.deepEqual(await page.evaluate(() => [window.calls, btn.action]), [[['placeBlock'], ['placeBlock']], false]);
+  await page.tap('#modeMine');
+  const touch = await toucher(page);
+  const b = await page.locator('#btnAction').boundingBox();
+  await touch('touchStart', [[b.x + b.width / 2, b.y + b.height / 2]]);
+  const held = await page.evaluate(() => [touchMode, btn.action, document.getElementById('btnAction').classList.contains('pressed'),
+    document.getElementById('actionLabel').textContent]);
+  await touch('touchEnd', []);
+  assert.deepEqual(held, ['mine', true, true, 'QUEBRAR']);
+  assert.equal(await page.evaluate(() => btn.action), false);
   await context.close();
 });
 
