@@ -184,6 +184,33 @@ for (const quality of ['leve', 'bonito', 'ultra']) {
   });
 }
 
+test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in "leve") and the buffer is resized only on change', async () => {
+  const cases = [
+    { options: { deviceScaleFactor: 3 }, quality: 'bonito', ratio: 2, coarse: false },
+    { options: { deviceScaleFactor: 3, isMobile: true, hasTouch: true }, quality: 'leve', ratio: 0.7, coarse: true },
+  ];
+  for (const c of cases) {
+    const context = await newContext(env.browser, { viewport: { width: 400, height: 300 }, ...c.options });
+    const page = await openGame(context, env.url);
+    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9 && gl);
+    await page.evaluate((q) => setQuality(q, false, false), c.quality);
+    await framesPass(page, 2);
+    const s = await page.evaluate(async () => {
+      const changes = [];
+      const watch = new MutationObserver((records) => changes.push(...records.map((r) => r.attributeName)));
+      watch.observe(canvas, { attributes: true });
+      await new Promise((resolve) => { let k = 3; const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next)); requestAnimationFrame(next); });
+      watch.disconnect();
+      const css = canvas.getBoundingClientRect();
+      return { w: canvas.width, h: canvas.height, css: [css.width, css.height], changes, coarse: matchMedia('(pointer: coarse)').matches };
+    });
+    assert.deepEqual([s.w, s.h], [Math.round(s.css[0] * c.ratio), Math.round(s.css[1] * c.ratio)], JSON.stringify(c));
+    assert.equal(s.coarse, c.coarse);
+    assert.deepEqual(s.changes, [], 'no resize while the size stays');
+    await context.close();
+  }
+});
+
 test('camera: day factor by hour, the third-person eye above ground and lake, projection of the target', async () => {
   const { context, page } = await openPage();
   const s = await page.evaluate(() => {
