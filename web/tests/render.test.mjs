@@ -167,6 +167,65 @@ test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit in
   await context.close();
 });
 
+// One quad over a small off-screen target, drawn by the game's program with
+// the given uniforms and vertex colour and light; returns the RGBA bytes.
+const SHADER_CASES = [
+  { name: 'fog beyond its far end without ultra is the fog colour', u: { uUltra: 0 }, color: [0, 0, 0, 1], expect: [255, 255, 255] },
+  { name: 'fog beyond its far end in ultra leaves exp(-2.2) of the surface', u: { uUltra: 1 }, color: [0, 0, 0, 1], expect: [227, 227, 227] },
+  { name: 'rainbow colours an ordinary surface', u: { uBlockMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 1], notWhite: true },
+  { name: 'rainbow leaves foliage alone', u: { uBlockMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
+  { name: 'candy leaves foliage alone', u: { uBlockMode: 2, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
+  { name: 'faint water is held at alpha 0.48', u: { uWaterMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.2], light: 0.86, alpha: 122 },
+  { name: 'thick water is held at alpha 0.90', u: { uWaterMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.99], light: 0.86, alpha: 230 },
+];
+
+test('the shader: fog with and without ultra, rainbow and candy spare foliage, water alpha stays within 0.48-0.90', async () => {
+  const { context, page } = await openPage();
+  const results = await page.evaluate((cases) => cases.map((c) => {
+    const tex = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, tex);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    const fbo = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, fbo);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, gl.atlasTex);
+    gl.viewport(0, 0, 4, 4);
+    gl.disable(gl.BLEND);
+    gl.disable(gl.DEPTH_TEST);
+    gl.useProgram(prog);
+    const u = prog.uni;
+    const ident = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    gl.uniformMatrix4fv(u.uMVP, false, ident);
+    gl.uniformMatrix4fv(u.uShadowMVP, false, ident);
+    const base = { uAmbient: 1, uFogNear: -2, uFogFar: -1, uTime: 0, uBlockMode: 0, uWaterMode: 0, uWaterQuality: 1,
+      uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0, uShadowRes: 1024 };
+    for (const [name, v] of Object.entries({ ...base, ...c.u })) gl.uniform1f(u[name], v);
+    gl.uniform3f(u.uFogColor, 1, 1, 1);
+    gl.uniform3f(u.uSunDir, 0.5, 0.8, -0.3);
+    gl.uniform3f(u.uCamPos, 0, 0, 5);
+    gl.uniform2f(u.uRes, 4, 4);
+    const b = new MeshBuilder();
+    b.quad([[-1, -1, 0], [1, -1, 0], [1, 1, 0], [-1, 1, 0]], TILE.white, c.color, c.light || 1);
+    const buf = makeBuffer();
+    uploadBuffer(buf, b);
+    drawBuffer(buf);
+    const px = new Uint8Array(4);
+    gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.enable(gl.BLEND);
+    gl.enable(gl.DEPTH_TEST);
+    return Array.from(px);
+  }), SHADER_CASES);
+  SHADER_CASES.forEach((c, k) => {
+    const px = results[k];
+    if (c.expect) assert.ok(px.slice(0, 3).every((v, j) => Math.abs(v - c.expect[j]) <= 2), `${c.name}: ${px}`);
+    if (c.notWhite) assert.ok(px.slice(0, 3).some((v) => v < 230), `${c.name}: ${px}`);
+    if (c.alpha) assert.ok(Math.abs(px[3] - c.alpha) <= 1, `${c.name}: alpha ${px[3]}`);
+  });
+  await context.close();
+});
+
 for (const quality of ['leve', 'bonito', 'ultra']) {
   test(`a frame in "${quality}" shows sky at the top and terrain below`, async () => {
     const { context, page } = await openPage();
