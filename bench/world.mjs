@@ -32,6 +32,7 @@ try {
   // Timed back to back inside one task, so no frame runs in between.
   const times = await page.evaluate((runs) => {
     const time = (fn) => { const t = performance.now(); fn(); return performance.now() - t; };
+    const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
     const out = { build: [], cold: [], reset: [] };
     for (let i = 0; i < runs; i++) {
       out.build.push(time(() => buildWorld()));
@@ -39,6 +40,20 @@ try {
       out.cold.push(time(() => buildWorld()));
       out.reset.push(time(() => resetGame()));
     }
+    // How many hashes one build takes, and what one costs here: they set the floor.
+    const plain2 = hash2, plain3 = hash3;
+    let calls = 0;
+    window.hash2 = (a, b) => { calls++; return plain2(a, b); };
+    window.hash3 = (a, b, c) => { calls++; return plain3(a, b, c); };
+    buildWorld();
+    window.hash2 = plain2;
+    window.hash3 = plain3;
+    out.calls = calls;
+    let sink = 0;
+    out.perHash = median(Array.from({ length: 9 }, () => time(() => {
+      for (let i = 0; i < 100000; i++) sink += hash3(i % 192, i % 22, (i >> 7) % 192);
+    }))) * 1e6 / 100000;
+    out.sink = sink;
     return out;
   }, RUNS);
 
@@ -46,6 +61,7 @@ try {
   console.log(`  buildWorld            ${ms(median(times.build))}  (min ${ms(Math.min(...times.build))})`);
   console.log(`  buildWorld, cold      ${ms(median(times.cold))}  (terrain heights worked out again, as at page start)`);
   console.log(`  resetGame             ${ms(median(times.reset))}`);
+  console.log(`  hash2/hash3 calls per build: ${times.calls}, ${times.perHash.toFixed(0)} ns each here (${ms(times.calls * times.perHash / 1e6)})`);
   console.log(`JS heap after start-up: ${mb(heap.usedSize)} used of ${mb(heap.totalSize)}`);
   // Typed arrays (the world grid alone is 811008 bytes) live outside the heap.
   if (heap.backingStorageSize !== undefined) console.log(`  plus array buffers:   ${mb(heap.backingStorageSize)}`);
