@@ -13,6 +13,7 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const ms = (v) => v.toFixed(2) + ' ms';
+const spread = (xs) => `${ms(median(xs))} (best ${ms(Math.min(...xs))})`;
 
 // The first draw call on the game canvas marks the first 3D frame.
 function watchFirstDraw() {
@@ -117,11 +118,11 @@ try {
 
   console.log(`renderer at ${VIEW.width} x ${VIEW.height}, SwiftShader WebGL (medians of ${RUNS} page loads, ${RUNS * 3} mesh runs)`);
   console.log(`navigation to the first drawn 3D frame: ${ms(median(firstFrame))}`);
-  console.log(`whole 9-chunk window, rebuildMesh with uploads: ${ms(median(meshing.whole))} (meshing alone ${ms(median(meshing.pure))}, ${meshing.vertices} vertices)`);
-  console.log(`whole window, meshing alone with no frames drawing (2D page): ${ms(median(quietMeshing))}`);
-  console.log(`one setBlock, ${meshing.dirty} dirty chunks re-meshed and uploaded: ${ms(median(meshing.edit))}`);
+  console.log(`whole 9-chunk window, rebuildMesh with uploads: ${spread(meshing.whole)}; meshing alone ${spread(meshing.pure)}; ${meshing.vertices} vertices`);
+  console.log(`whole window, meshing alone with no frames drawing (2D page): ${spread(quietMeshing)}`);
+  console.log(`one setBlock, ${meshing.dirty} dirty chunks re-meshed and uploaded: ${spread(meshing.edit)}`);
   for (const [q, r] of Object.entries(perQuality)) {
-    console.log(`"${q}": script time of render() per frame ${ms(median(r.times))}; frame interval ${ms(median(r.gaps))} (buffer ${r.size.join(' x ')})`);
+    console.log(`"${q}": script time of render() per frame ${spread(r.times)}; frame interval ${ms(median(r.gaps))} (buffer ${r.size.join(' x ')})`);
   }
 } finally {
   await browser.close();
