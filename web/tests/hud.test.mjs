@@ -2,24 +2,11 @@
 // checked on the served page with real clicks where a player would click.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame } from './harness.mjs';
+import { withGame as withPage, reloadGame } from './rules-fixtures.mjs';
 
 const env = useGame(test);
-
-async function withGame(fn, { play = true } = {}) {
-  const context = await newContext(env.browser);
-  // A first load can take tens of seconds on a busy machine.
-  context.setDefaultTimeout(120000);
-  try {
-    const page = await openGame(context, env.url);
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
-    if (play) await page.click('#playBtn');
-    await fn(page, context);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
-}
+const withGame = (fn, options) => withPage(env, fn, options);
 
 const visiblePanels = (page) => page.evaluate(() =>
   PANEL_IDS.filter((id) => !$(id).classList.contains('hidden')));
@@ -156,14 +143,12 @@ test('the quality chosen with the buttons survives a reload; an automatic downgr
     assert.deepEqual(seen.map((s) => s[2]), seen.map((s) => label[s[0]]));
     // Land on "ultra" as the player's choice, then reload.
     while (await page.evaluate(() => quality) !== 'ultra') await page.click('#overlay [data-quality-btn]');
-    await page.reload();
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    await reloadGame(page);
     assert.equal(await page.evaluate(() => quality), 'ultra');
     // The watchdog's downgrade applies now but is forgotten at the next load.
     await page.evaluate(() => setQuality('leve', false, false));
     assert.deepEqual(await page.evaluate(() => [quality, localStorage.getItem('tramoQuality')]), ['leve', 'ultra']);
-    await page.reload();
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    await reloadGame(page);
     assert.equal(await page.evaluate(() => quality), 'ultra');
   }, { play: false });
 });
