@@ -169,7 +169,20 @@ test('breaking time follows the hit points, the mode and the tool; only the matc
       effMods.fastbreak = false;
       out.brick = [stepsFor('brick'), $('toast').textContent];
       out.bedrockToast = (() => { toast(''); breakBlock({ x: 30, y: 0, z: 30, type: 'bedrock' }); return [$('toast').textContent, getBlock(30, 0, 30)]; })();
-      setBlockRaw(30, 12, 30, null);
+      // Turning to the next block while holding restarts from nothing.
+      setBlockRaw(30, 12, 30, 'stone'); setBlockRaw(31, 12, 30, 'stone');
+      tools.pick = 0;
+      mouseMine = true;
+      window.raycastAim = () => ({ x: 30, y: 12, z: 30, nx: 0, ny: 1, nz: 0, type: 'stone' });
+      for (let i = 0; i < 100; i++) stepBreaking(1 / 60);
+      const held = breakProgress;
+      window.raycastAim = () => ({ x: 31, y: 12, z: 30, nx: 0, ny: 1, nz: 0, type: 'stone' });
+      stepBreaking(1 / 60);
+      out.turn = [+held.toFixed(3), +breakProgress.toFixed(4), breakTarget];
+      mouseMine = false;
+      stepBreaking(1 / 60);
+      out.released = [breakProgress, breakTarget];
+      setBlockRaw(30, 12, 30, null); setBlockRaw(31, 12, 30, null);
       return out;
     });
     assert.equal(r.bareStone, 150);      // 4 hit points / 1.6 per second by hand: 2.5 s
@@ -184,6 +197,8 @@ test('breaking time follows the hit points, the mode and the tool; only the matc
     assert.equal(r.fast, 1);
     assert.equal(r.brick[1], '🧱 O pedestal do instrumento não quebra!');
     assert.ok(r.brick[0] >= 2000, 'the pedestal never breaks');
+    assert.deepEqual(r.turn, [0.667, 0.0067, '31,12,30']);
+    assert.deepEqual(r.released, [0, '']);
     assert.deepEqual(r.bedrockToast, ['🪨 Essa pedra é inquebrável!', 'bedrock']);
   });
 });
