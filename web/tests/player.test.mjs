@@ -31,7 +31,7 @@ test('walking on flat ground reaches 5.4 blocks/s, times the speed mod', async (
   await context.close();
 });
 
-test('a jump rises about 1.5 blocks, higher with the jump mod, and clears one block but not two', async () => {
+test('a jump rises about 1.6 blocks, higher with the jump mod, and clears one block but not two', async () => {
   const { context, page } = await bodyPage(env);
   const start = await flatArena(page);
   const apex = (jumpMod) => page.evaluate((jumpMod) => {
@@ -44,7 +44,7 @@ test('a jump rises about 1.5 blocks, higher with the jump mod, and clears one bl
     return { rise: top - 6, landed: player.onGround, y: player.y };
   }, jumpMod);
   const plain = await apex(1);
-  near(plain.rise, 1.52, 0.08, 'rise with default mods');
+  near(plain.rise, 1.6, 0.01, 'rise with default mods');
   assert.ok(plain.landed && plain.y === start.y, 'lands back on the floor');
   const modded = await apex(2);
   near(modded.rise, (8.9 * 2 ** 0.72) ** 2 / 52, 0.15, 'rise with jump x2');
