@@ -93,7 +93,11 @@ test('falls land on the floor; from 5 blocks the landing hurts 2, 1 with 3 armou
   assert.equal(high.health, 8);
   const armoured = await drop(5, { helmet: true, chestplate: true });
   assert.equal(armoured.health, 9);
-  await page.evaluate(() => { gameMode = 'creative'; });
+  await page.evaluate(() => { effMods.voxelBody = true; });
+  const splat = await drop(5, {});
+  assert.equal(splat.health, 10, 'the block body splats instead of getting hurt');
+  assert.deepEqual(await page.evaluate(() => [formNow, voxelSplat > 1.6]), ['swarm', true]);
+  await page.evaluate(() => { effMods.voxelBody = false; gameMode = 'creative'; });
   const creative = await drop(5, {});
   assert.equal(creative.health, 10, 'no damage outside survival (flying, too)');
   await context.close();
