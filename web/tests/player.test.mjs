@@ -290,3 +290,31 @@ test('the voxel body: the boat under water stays until the water is shallow; wad
   assert.deepEqual(r.off, ['normal', false]);
   await context.close();
 });
+
+test('entering the water splashes and shows the swimming hint once per game; the head going under lets out bubbles', async () => {
+  const { context, page } = await bodyPage(env);
+  await fillWater(page);
+  const r = await page.evaluate(() => {
+    started = true;
+    paused = true;
+    particles = [];
+    const out = {};
+    window.__tramo.setPos(72.5, 12, 72.5);
+    for (let i = 0; i < 120 && !player.inWater; i++) window.__tramo.step(1 / 60);
+    out.entered = { inWater: player.inWater, particles: particles.length, toast: document.getElementById('toast').textContent };
+    particles = [];
+    for (let i = 0; i < 60 && !player.headUnder; i++) window.__tramo.step(1 / 60, true);
+    out.bubbles = particles.filter((p) => p.bubble).length;
+    document.getElementById('toast').textContent = '';
+    window.__tramo.setPos(72.5, 12, 72.5);
+    for (let i = 0; i < 120 && !player.inWater; i++) window.__tramo.step(1 / 60);
+    out.again = document.getElementById('toast').textContent;
+    return out;
+  });
+  assert.ok(r.entered.inWater);
+  assert.ok(r.entered.particles >= 18, `splash of ${r.entered.particles} particles`);
+  assert.match(r.entered.toast, /^🌊 Na água você nada!/);
+  assert.ok(r.bubbles >= 7, `${r.bubbles} bubbles`);
+  assert.equal(r.again, '', 'the hint shows once');
+  await context.close();
+});
