@@ -28,6 +28,7 @@ const PLACE_COOLDOWN = 0.22;
 const BLOCKED_MSG_EVERY = 2.2;
 
 let breakTarget = '';
+let breakProgress = 0;   // 0..1 on the aimed block; drawn as its darkening
 let placeCooldown = 0;
 let blockMsgAt = -Infinity;
 

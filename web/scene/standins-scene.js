@@ -12,8 +12,7 @@ let sunDirNow = [0.5, 0.8, -0.3];
 function initShadow() { shadowOK = false; }
 function renderShadowMap(center) {}
 
-// Breaking progress and remote players.
-let breakProgress = 0;
+// Remote players.
 let remotes = {};
 
 // Figures, birds, particles and the player's view draw nothing yet.

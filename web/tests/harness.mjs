@@ -52,6 +52,8 @@ export async function launchBrowser(extraArgs = []) {
 // same bytes the CDN serves, so the integrity check still applies).
 export async function newContext(browser, options = {}) {
   const context = await browser.newContext(options);
+  // Software WebGL on a busy machine can take long to the first frame.
+  context.setDefaultNavigationTimeout(90000);
   await context.route('**/peerjs@1.5.4/dist/peerjs.min.js', (r) =>
     r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' } }));
   return context;
