@@ -2,7 +2,7 @@
 // frames, errors, the frame-rate watch and the 3D/2D switching.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame, newContext, openReadyGame } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -10,8 +10,7 @@ async function withGame(fn, { query = '', initScript } = {}) {
   const context = await newContext(env.browser);
   if (initScript) await context.addInitScript(initScript);
   try {
-    const page = await openGame(context, env.url, query);
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    const page = await openReadyGame(context, env.url, query);
     await page.evaluate(`window.spy = ${SPY}`);
     await fn(page);
   } finally {

@@ -68,6 +68,16 @@ export async function openGame(context, url, query = '') {
   return page;
 }
 
+// True in the page once start-up has built the world and its 3 x 3 chunks.
+export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
+
+// openGame, then waits until start-up has finished.
+export async function openReadyGame(context, url, query = '') {
+  const page = await openGame(context, url, query);
+  await page.waitForFunction(WINDOW_LOADED);
+  return page;
+}
+
 // One host and one browser for a whole test file.
 export function useGame(test, extraArgs) {
   const env = {};

@@ -2,7 +2,7 @@
 // and at the window's edge), water, light points, corner shading, tufts.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame, newContext, openReadyGame } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -11,8 +11,7 @@ const env = useGame(test);
 // each fixture stands alone in the air.
 async function openFixturePage() {
   const context = await newContext(env.browser);
-  const page = await openGame(context, env.url, '?semwebgl=1');
-  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  const page = await openReadyGame(context, env.url, '?semwebgl=1');
   await page.evaluate(() => {
     window.__tramo.setPos(100, 10, 100);
     world.fill(0);

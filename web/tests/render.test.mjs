@@ -3,7 +3,7 @@
 // switch to the light 2D mode.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame, newContext, openGame, openReadyGame } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -23,8 +23,7 @@ const recordContexts = (refused) => {
 async function openPage(query = '', { refused = [], viewport = { width: 480, height: 320 } } = {}) {
   const context = await newContext(env.browser, { viewport });
   await context.addInitScript(recordContexts, refused);
-  const page = await openGame(context, env.url, query);
-  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  const page = await openReadyGame(context, env.url, query);
   return { context, page };
 }
 

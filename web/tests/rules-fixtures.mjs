@@ -1,9 +1,9 @@
 // Shared set-up of the gameplay tests: a started game in a fresh context, and
 // page-side helpers to stand beside a block and look at it.
 import assert from 'node:assert/strict';
-import { newContext, openGame } from './harness.mjs';
+import { newContext, openGame, WINDOW_LOADED as LOADED } from './harness.mjs';
 
-export const LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
+export { LOADED };
 
 // Opens the page, presses play unless told not to, runs fn, and checks that
 // the page threw nothing.

@@ -2,7 +2,7 @@
 // chunk window, checked on the served page.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame, newContext, openGame, openReadyGame, WINDOW_LOADED } from './harness.mjs';
 
 const env = useGame(test);
 const EDITS_KEY = 'tramontilia-edits-v1';
@@ -11,8 +11,7 @@ async function withGame(fn, { query = '', initScript } = {}) {
   const context = await newContext(env.browser);
   if (initScript) await context.addInitScript(initScript);
   try {
-    const page = await openGame(context, env.url, query);
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    const page = await openReadyGame(context, env.url, query);
     await fn(page, context);
     assert.deepEqual(page.errors.map(String), []);
   } finally {
@@ -271,7 +270,7 @@ test('setBlock records, saves and marks five chunks; a reload puts the edit back
   const context = await newContext(env.browser);
   try {
     const page = await openGame(context, env.url);
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    await page.waitForFunction(WINDOW_LOADED);
     const r = await page.evaluate((key) => {
       const sent = [];
       window.mpSendBlock = (...a) => sent.push(a);
@@ -291,7 +290,7 @@ test('setBlock records, saves and marks five chunks; a reload puts the edit back
     assert.deepEqual(r.edits, { '24,8,24': 'glowstone', '13,6,13': '' });
     assert.deepEqual(r.saved, r.edits);
     await page.reload();
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+    await page.waitForFunction(WINDOW_LOADED);
     const after = await page.evaluate(() => [getBlock(24, 8, 24), getBlock(13, 6, 13), window.__tramo.state().edits]);
     assert.deepEqual(after, ['glowstone', null, 2]);
     assert.deepEqual(page.errors.map(String), []);
