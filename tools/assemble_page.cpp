@@ -7,8 +7,8 @@
 // All files share one global scope, so the tool refuses a top-level let,
 // const or class declared in two files (the browser would reject the whole
 // script) and a function declared in two files unless one of them is a
-// stand-in file (name starting with "standins"), whose functions the real
-// ones are meant to replace.
+// stand-in file (name starting with "standins") that comes before it: the
+// later declaration wins, so a stand-in may only precede the real one.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -70,8 +70,13 @@ struct Declarations {
                 continue;
             }
             auto other = functions.find(fn);
-            if (other != functions.end() && !is_standin_file(other->second) && !is_standin_file(rel))
-                error = "function '" + fn + "' is defined in both " + other->second + " and " + rel;
+            if (other != functions.end()) {
+                bool earlier_real = !is_standin_file(other->second);
+                if (earlier_real && !is_standin_file(rel))
+                    error = "function '" + fn + "' is defined in both " + other->second + " and " + rel;
+                else if (earlier_real)  // the later declaration wins: the stand-in would replace the real one
+                    error = "stand-in '" + fn + "' in " + rel + " comes after the real one in " + other->second;
+            }
             functions[fn] = rel;
         }
     }
