@@ -312,6 +312,7 @@ test('under water the frame takes the lake colour and the underwater uniforms', 
   const { context, page } = await openPage();
   const s = await page.evaluate(() => {
     started = true;
+    setQuality('bonito', false, false);  // a machine with few cores starts at "leve"
     camMode = 'first';
     camPitch = 0;
     Object.assign(player, { x: 35.5, z: 35.5, y: 1.2 });
