@@ -65,7 +65,7 @@ function newPlayer() {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0,
     yaw: START_YAW, walk: 0, onGround: false, inWater: false, headUnder: false,
     trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: 100,
-    fallStart: 0, hurtAt: 0, size: 1,
+    hurtAt: 0, size: 1,
   };
 }
 
