@@ -1,9 +1,7 @@
-// STAND-INS, minimal on purpose, for what later parts of the scene own: sun
-// shadows (off), weather, figures, birds, particles, the player's view and
-// aim, rooms' remote players, and the light 2D map. Delete each one when the
-// file that really owns it arrives: a second `let` of a name breaks the script.
+// STAND-INS, minimal on purpose, for sun shadows (off) and the light 2D
+// map (a plain frame with the diagnosis). This whole file goes when the
+// shadow map and the 2D renderer land.
 
-// Sun shadows: off until the shadow map exists.
 let shadowOK = false;
 let shadowRes = 1024;
 let shadowTex = null;
@@ -12,17 +10,6 @@ let sunDirNow = [0.5, 0.8, -0.3];
 function initShadow() { shadowOK = false; }
 function renderShadowMap(center) {}
 
-// Remote players.
-let remotes = {};
-
-// Figures, birds, particles and the player's view draw nothing yet.
-function activeBirdCount() { return 0; }
-function drawBird(b, bd) {}
-function drawAnimal(b, a) {}
-function drawOcarina(b, x, y, z, scale, yaw) {}
-
-// The light 2D mode: its canvas over the game canvas, and a plain frame with
-// the diagnosis until the top-down map arrives.
 function ensureFallbackCanvas() {
   let c = $('game2d');
   if (!c) {
