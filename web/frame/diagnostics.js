@@ -2,8 +2,6 @@
 // member looks its functions up when called, so a member whose part has not
 // arrived yet fails only when used.
 
-const VOXEL_MOD_ID = 'corpobloquinhos';
-
 function roundTo(v, places) {
   const f = 10 ** places;
   return Math.round(v * f) / f;
@@ -89,8 +87,8 @@ window.__tramo = {
     }
   },
   setVoxelMod(on) {
-    for (let i = activeModIds.indexOf(VOXEL_MOD_ID); i >= 0; i = activeModIds.indexOf(VOXEL_MOD_ID)) activeModIds.splice(i, 1);
-    if (on) activeModIds.push(VOXEL_MOD_ID);
+    setModActive(VOXEL_MOD_ID, on);
+    saveMods();
     applyModEffects(true);
     updateWaterState();
     updateForm();

@@ -43,6 +43,7 @@ function wireUI() {
   wireCraftPanel();
   wireInventoryPanel();
   wireChestPanel();
+  wireModsPanel();
   window.addEventListener('resize', updateCompact);
   window.addEventListener('orientationchange', () => setTimeout(updateCompact, 80));
 }

@@ -19,6 +19,18 @@ let oxygenHurtTimer = 0;
 
 function voxelBodyOn() { return !!(effMods && effMods.voxelBody); }
 
+// The scatter switch of the block body (the button and the V key).
+function setVoxelScattered(on) {
+  voxelScattered = !!on;
+  voxelIdle = 0;
+}
+
+// Gathers the body and leaves the boat: the block body effect went off.
+function endVoxelForms() {
+  voxelScattered = false;
+  boatMode = false;
+}
+
 function updateWaterState() {
   const p = player;
   const size = p.size || 1;

@@ -1,0 +1,28 @@
+// The block body button (`voxelBtn`, also the V key): shown while the block
+// body effect is on, it scatters the body into little blocks and gathers it.
+
+const SCATTER_PARTICLES = 18;
+const SCATTER_SKIN = '#f2c48d';
+
+function updateVoxelBtn() {
+  const el = $('voxelBtn');
+  if (!el) return;
+  el.classList.toggle('show', voxelBodyOn());
+  el.classList.toggle('scattered', voxelScattered);
+  el.textContent = voxelScattered ? '🧊 JUNTAR' : '🧊 DESMANCHAR';
+  el.setAttribute('aria-pressed', voxelScattered ? 'true' : 'false');
+}
+
+function toggleVoxelScatter() {
+  if (!voxelBodyOn() || !player) return;
+  const scatter = !voxelScattered;
+  setVoxelScattered(scatter);
+  updateVoxelBtn();
+  sfx(scatter ? 'splat' : 'pop');
+  const pal = playerPalette();
+  spawnParticles(player.x, player.y + 0.9, player.z, SCATTER_PARTICLES,
+    [pal.shirt, pal.pants, SCATTER_SKIN], 2.8, 0.12, 5, 0.8);
+  toast(scatter
+    ? '🧊 Desmanchou em bloquinhos! Na água: embaixo vira barco ⛵, no tronco vira pedacinhos!'
+    : '🧍 Juntou tudo de novo!', 3200);
+}
