@@ -81,7 +81,7 @@ function restartWorld() {
 
 function toggleLink() {
   if (!hasOcarina) return;
-  isLink = !isLink;
+  setLink(!isLink);
   sfx('transform');
   spawnParticles(player.x, player.y + 1.2, player.z, 26, ['#ffd23f', '#7fe388', '#ffffff'], 3, 0.12, 3, 1);
   toast(isLink ? '🎵 Você virou o Link de novo!' : '🧍 Voltou ao normal (o instrumento continua com você 🎵).', 3200);

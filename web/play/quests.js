@@ -31,8 +31,7 @@ function checkQuests() {
 
 function pickupOcarina() {
   if (hasOcarina) return;
-  hasOcarina = true;
-  isLink = true;
+  giveOcarina();
   stats.ocarina = 1;
   sfx('transform');
   spawnParticles(player.x, player.y + 1.2, player.z, 42, ['#ffd23f', '#7fe388', '#7fc4ff', '#ffffff'], 3.6, 0.13, 3, 1.2);

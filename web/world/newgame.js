@@ -33,9 +33,7 @@ function resetGame() {
   hour = 8;
   stars = 0;
   questIndex = 0;
-  hasOcarina = false;
-  isLink = false;
-  playingSong = 0;
+  resetOcarina();
   resetBodyForms();
   player = newPlayer();
   camYaw = START_YAW;
