@@ -2,6 +2,7 @@
 // are never looked at; only the target, cut at "?", picks the asset.
 #include "http.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -29,13 +30,10 @@ const Route ROUTES[] = {
 };
 
 void set_success(Reply* reply, const Asset& a) {
-    int n = std::snprintf(reply->header, sizeof reply->header,
-                          "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %llu\r\n"
-                          "Cache-Control: no-cache\r\nConnection: close\r\n\r\n",
-                          a.content_type, (unsigned long long)a.size);
-    reply->header_len = n < 0 ? 0 : std::size_t(n);
-    reply->body = a.data;
-    reply->body_len = a.size;
+    reply->header_len = format_success_header(reply->header, sizeof reply->header, a.content_type, a.size);
+    // A cut header would announce a wrong answer: send nothing instead.
+    reply->body = reply->header_len ? a.data : nullptr;
+    reply->body_len = reply->header_len ? a.size : 0;
 }
 
 // Sends the whole block, continuing partial sends; stops on an error.
@@ -49,7 +47,35 @@ void send_block(net_socket s, const void* data, std::size_t len) {
     }
 }
 
+// Closing a socket with request bytes still unread makes the system reset
+// the connection, and the client then loses whatever part of the answer it
+// has not read yet. So: end our side, read and drop what the client still
+// sends until it closes too or a bound is reached, then close.
+void close_gracefully(net_socket s, char* buf, std::size_t buf_len) {
+    net_shutdown_send(s);
+    const std::int64_t deadline = clock_ms() + DRAIN_MAX_MS;
+    std::size_t drained = 0;
+    while (drained < DRAIN_MAX_BYTES) {
+        std::int64_t left = deadline - clock_ms();
+        if (left <= 0 || !net_wait_readable(s, int(left))) break;
+        std::size_t room = DRAIN_MAX_BYTES - drained;
+        long n = net_recv(s, buf, room < buf_len ? room : buf_len);
+        if (n <= 0) break;
+        drained += std::size_t(n);
+    }
+    net_close(s);
+}
+
 }  // namespace
+
+std::size_t format_success_header(char* out, std::size_t cap, const char* content_type,
+                                  std::size_t length) {
+    int n = std::snprintf(out, cap,
+                          "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %llu\r\n"
+                          "Cache-Control: no-cache\r\nConnection: close\r\n\r\n",
+                          content_type, (unsigned long long)length);
+    return n < 0 || std::size_t(n) >= cap ? 0 : std::size_t(n);
+}
 
 void route_request(const char* request, Reply* reply) {
     char path[512];
@@ -73,12 +99,15 @@ void route_request(const char* request, Reply* reply) {
 void handle_connection(net_socket s) {
     char buf[4096];
     long n = net_recv(s, buf, sizeof buf - 1);
-    if (n > 0) {
-        buf[n] = '\0';
-        Reply reply;
-        route_request(buf, &reply);
-        send_block(s, reply.header, reply.header_len);
-        send_block(s, reply.body, reply.body_len);
+    if (n <= 0) {  // closed before asking, or failed: nothing to answer
+        net_close(s);
+        return;
     }
-    net_close(s);
+    // The route is taken from this first read alone.
+    buf[n] = '\0';
+    Reply reply;
+    route_request(buf, &reply);
+    send_block(s, reply.header, reply.header_len);
+    send_block(s, reply.body, reply.body_len);
+    close_gracefully(s, buf, sizeof buf);
 }

@@ -15,14 +15,19 @@ bool net_bind_loopback(net_socket s, unsigned short port);  // 127.0.0.1:port
 bool net_listen(net_socket s, int backlog);
 int net_bound_port(net_socket s);              // port in host byte order
 net_socket net_accept(net_socket listener);    // NET_INVALID on failure
+// recv and send resume after an interrupting signal instead of failing.
 long net_recv(net_socket s, char* buf, std::size_t len);        // <= 0: closed or error
 long net_send(net_socket s, const void* buf, std::size_t len);  // <= 0: error
+void net_shutdown_send(net_socket s);          // end of our data (FIN); result ignored
+// True when s has data or its end to read; false on time-out or error.
+bool net_wait_readable(net_socket s, int timeout_ms);
 void net_close(net_socket s);
 
 // Starts fn(arg) on a detached thread; false when no thread could be started.
 bool thread_start_detached(void (*fn)(void*), void* arg);
 
 void sleep_ms(int ms);
+std::int64_t clock_ms();                       // monotonic milliseconds
 
 void console_set_title(const char* title);
 void open_browser(const char* url);            // failure is ignored

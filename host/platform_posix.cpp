@@ -1,11 +1,14 @@
 // POSIX sockets and threads, and xdg-open for the browser (where present).
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,10 +61,34 @@ net_socket net_accept(net_socket listener) {
     return fd < 0 ? NET_INVALID : net_socket(fd);
 }
 
-long net_recv(net_socket s, char* buf, std::size_t len) { return long(recv(int(s), buf, len, 0)); }
+long net_recv(net_socket s, char* buf, std::size_t len) {
+    ssize_t n;
+    do n = recv(int(s), buf, len, 0);
+    while (n < 0 && errno == EINTR);
+    return long(n);
+}
 
 long net_send(net_socket s, const void* buf, std::size_t len) {
-    return long(send(int(s), buf, len, MSG_NOSIGNAL));
+    ssize_t n;
+    do n = send(int(s), buf, len, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return long(n);
+}
+
+void net_shutdown_send(net_socket s) { shutdown(int(s), SHUT_WR); }
+
+bool net_wait_readable(net_socket s, int timeout_ms) {
+    // A signal restarts the wait for the time that is left, not all of it.
+    std::int64_t deadline = clock_ms() + timeout_ms;
+    for (;;) {
+        pollfd p = {int(s), POLLIN, 0};
+        int rc = poll(&p, 1, timeout_ms);
+        if (rc > 0) return true;  // data, end of stream or an error: recv tells which
+        if (rc == 0 || errno != EINTR) return false;
+        std::int64_t left = deadline - clock_ms();
+        if (left <= 0) return false;
+        timeout_ms = int(left);
+    }
 }
 
 void net_close(net_socket s) { close(int(s)); }
@@ -97,6 +124,12 @@ bool thread_start_detached(void (*fn)(void*), void* arg) {
 }
 
 void sleep_ms(int ms) { usleep(useconds_t(ms) * 1000); }
+
+std::int64_t clock_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void console_set_title(const char* title) {
     // Only a terminal has a title to set.

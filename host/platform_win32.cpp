@@ -1,4 +1,5 @@
-// Winsock 2.2, CreateThread, the console title and ShellExecuteA.
+// Winsock 2.2, CreateThread, the console title and ShellExecuteA. Winsock 2
+// has no interrupted calls (WSAEINTR came from the 1.1 cancel), so no retry.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -57,6 +58,18 @@ long net_send(net_socket s, const void* buf, std::size_t len) {
     return send(SOCKET(s), static_cast<const char*>(buf), chunk, 0);
 }
 
+void net_shutdown_send(net_socket s) { shutdown(SOCKET(s), SD_SEND); }
+
+bool net_wait_readable(net_socket s, int timeout_ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(SOCKET(s), &readable);
+    timeval t;
+    t.tv_sec = timeout_ms / 1000;
+    t.tv_usec = (timeout_ms % 1000) * 1000;
+    return select(0, &readable, nullptr, nullptr, &t) > 0;  // data, end or error
+}
+
 void net_close(net_socket s) { closesocket(SOCKET(s)); }
 
 namespace {
@@ -86,6 +99,8 @@ bool thread_start_detached(void (*fn)(void*), void* arg) {
 }
 
 void sleep_ms(int ms) { Sleep(DWORD(ms)); }
+
+std::int64_t clock_ms() { return std::int64_t(GetTickCount64()); }
 
 void console_set_title(const char* title) { SetConsoleTitleA(title); }
 

@@ -72,12 +72,19 @@ bool HostProcess::read_until(const std::string& text, int timeout_ms) {
     return true;
 }
 
+namespace {
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
 std::string HostProcess::opened_address(int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
-        std::ifstream in(stub_dir + "/opened");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (!ss.str().empty()) return ss.str();
+        std::string opened = read_file(stub_dir + "/opened");
+        if (!opened.empty()) return opened;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return "";
@@ -94,8 +101,7 @@ void HostProcess::stop() {
         out_fd = -1;
     }
     if (!stub_dir.empty()) {
-        std::remove((stub_dir + "/opened").c_str());
-        std::remove((stub_dir + "/xdg-open").c_str());
+        for (const char* name : {"opened", "xdg-open"}) std::remove((stub_dir + "/" + name).c_str());
         rmdir(stub_dir.c_str());
         stub_dir.clear();
     }
@@ -117,4 +123,26 @@ std::string http_exchange(int port, const std::string& request) {
     }
     close(fd);
     return got;
+}
+
+LoopbackPair loopback_pair() {
+    LoopbackPair pair = {-1, -1};
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(listener, 1) == 0 &&
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            pair.client = client;
+            pair.server = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        } else {
+            close(client);
+        }
+    }
+    close(listener);
+    return pair;
 }

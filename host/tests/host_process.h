@@ -11,7 +11,6 @@ struct HostProcess {
     std::string stub_dir;
     std::string output;   // what it printed so far
     int port = 0;         // read from the printed address
-
     bool start();                      // false when it did not print an address in time
     bool read_until(const std::string& text, int timeout_ms);
     std::string opened_address(int timeout_ms);  // what the stub xdg-open received
@@ -21,3 +20,11 @@ struct HostProcess {
 
 // Connects to 127.0.0.1:port, sends request (if any), reads to EOF.
 std::string http_exchange(int port, const std::string& request);
+
+// A TCP connection over loopback with both ends in this process: {client,
+// server}, or {-1, -1}. Real TCP, so an unread request makes close reset.
+struct LoopbackPair {
+    int client;
+    int server;
+};
+LoopbackPair loopback_pair();

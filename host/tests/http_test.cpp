@@ -4,11 +4,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "assets.h"
+#include "host_process.h"
 #include "http.h"
 
 namespace {
@@ -74,6 +77,31 @@ TEST(Routing, NotFoundIsSixtyFourBytes) {
     EXPECT_EQ(std::string(NOT_FOUND_RESPONSE), NOT_FOUND);
 }
 
+TEST(Routing, AHeaderThatDoesNotFitIsNotSent) {
+    const std::string full = "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: 1030\r\n"
+                             "Cache-Control: no-cache\r\nConnection: close\r\n\r\n";
+    const std::string long_type(300, 't');
+    struct Case {
+        const char* name;
+        const char* type;
+        std::size_t cap;
+        std::size_t expected;
+    } cases[] = {
+        {"room for the header and its NUL", "text/javascript", full.size() + 1, full.size()},
+        {"one byte short", "text/javascript", full.size(), 0},
+        {"a type longer than the buffer", long_type.c_str(), 256, 0},
+        {"no room at all", "text/javascript", 0, 0},
+    };
+    for (const Case& c : cases) {
+        char out[512];
+        std::size_t n = format_success_header(out, c.cap, c.type, 1030);
+        EXPECT_EQ(n, c.expected) << c.name;
+        if (n) {
+            EXPECT_EQ(std::string(out, n), full) << c.name;
+        }
+    }
+}
+
 TEST(Routing, AssetsAreTheBuiltFiles) {
     struct {
         const Asset& asset;
@@ -106,8 +134,8 @@ std::string exchange(const std::string& request, bool close_first = false) {
     char buf[65536];
     ssize_t n;
     while ((n = read(sv[0], buf, sizeof buf)) > 0) got.append(buf, size_t(n));
+    close(sv[0]);  // as a browser does on the end of the answer: the handler stops waiting
     server.join();
-    close(sv[0]);
     return got;
 }
 
@@ -116,6 +144,111 @@ TEST(Connection, AnswersOnceAndCloses) {
     EXPECT_EQ(exchange("GET /nada HTTP/1.1\r\n\r\n"), NOT_FOUND);
     // The whole page arrives even though the socket takes it in many parts.
     EXPECT_EQ(exchange("GET / HTTP/1.1\r\n\r\n"), success(asset_page()));
+}
+
+// The client end sends the request on its own thread, so that a large one
+// cannot stall against the answer, and reads the answer to its end.
+std::string exchange_over_tcp(const std::string& request) {
+    LoopbackPair pair = loopback_pair();
+    EXPECT_GE(pair.server, 0);
+    std::thread server([&] { handle_connection(net_socket(pair.server)); });
+    std::thread writer([&] {
+        for (std::size_t off = 0; off < request.size();) {
+            ssize_t n = send(pair.client, request.data() + off, request.size() - off, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            off += std::size_t(n);
+        }
+    });
+    std::string got;
+    char buf[65536];
+    ssize_t n;
+    while ((n = recv(pair.client, buf, sizeof buf, 0)) > 0) got.append(buf, std::size_t(n));
+    writer.join();
+    close(pair.client);
+    server.join();
+    return got;
+}
+
+// A request of exactly `size` bytes for target, padded with a long cookie.
+std::string request_of_size(const std::string& target, std::size_t size) {
+    std::string head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:17890\r\nCookie: c=";
+    std::string tail = "\r\n\r\n";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST(Connection, RequestsLargerThanTheFirstReadGetTheWholeAnswer) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        {"4095 bytes, all in the first read", request_of_size("/", 4095), success(asset_page())},
+        {"4096 bytes", request_of_size("/", 4096), success(asset_page())},
+        {"8 KB of cookies", request_of_size("/", 8 * 1024), success(asset_page())},
+        {"64 KB of headers", request_of_size("/jogar.html", 64 * 1024), success(asset_page())},
+        {"8 KB for the worker", request_of_size("/sw.js", 8 * 1024), success(asset_service_worker())},
+        {"8 KB for nothing", request_of_size("/nada", 8 * 1024), NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        std::string got = exchange_over_tcp(c.request);
+        EXPECT_EQ(got.size(), c.expected.size()) << c.name;
+        EXPECT_TRUE(got == c.expected) << c.name;
+    }
+}
+
+// A client that asks for / and then sends `burst` more bytes at once, then
+// one byte every `trickle_ms` (0: none) and never closes, while reading
+// the answer. Returns what it read and how long the handler took.
+struct Pushy {
+    std::string got;
+    long handler_ms;
+    bool let_go;  // the handler returned while the client was still there
+};
+Pushy keep_sending(std::size_t burst, int trickle_ms) {
+    using clock = std::chrono::steady_clock;
+    LoopbackPair pair = loopback_pair();
+    EXPECT_GE(pair.server, 0);
+    Pushy out = {"", 0, false};
+    std::atomic<bool> handled{false};
+    auto start = clock::now();
+    std::thread server([&] {
+        handle_connection(net_socket(pair.server));
+        out.handler_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+        handled = true;
+    });
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = recv(pair.client, buf, sizeof buf, 0)) > 0) out.got.append(buf, std::size_t(n));
+    });
+    std::string request = "GET / HTTP/1.1\r\n\r\n" + std::string(burst, 'x');
+    send(pair.client, request.data(), request.size(), MSG_NOSIGNAL);
+    auto give_up = start + std::chrono::seconds(20);
+    while (!handled && clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(trickle_ms ? trickle_ms : 10));
+        if (trickle_ms) send(pair.client, "x", 1, MSG_NOSIGNAL);
+    }
+    out.let_go = handled;
+    shutdown(pair.client, SHUT_RDWR);  // ends the reader in any case
+    reader.join();
+    server.join();
+    close(pair.client);
+    return out;
+}
+
+TEST(Connection, AClientThatKeepsSendingIsLetGoAtTheBounds) {
+    // Sending a little forever: the time bound ends the wait, and the
+    // answer, sent before, arrived whole.
+    Pushy trickle = keep_sending(0, 50);
+    EXPECT_TRUE(trickle.let_go);
+    EXPECT_LT(trickle.handler_ms, DRAIN_MAX_MS + 3000);
+    EXPECT_TRUE(trickle.got == success(asset_page())) << trickle.got.size() << " bytes";
+
+    // Sending much more than the bound at once: the handler stops reading
+    // at the byte bound instead of waiting out the time bound.
+    Pushy flood = keep_sending(4 * DRAIN_MAX_BYTES, 0);
+    EXPECT_TRUE(flood.let_go);
+    EXPECT_LT(flood.handler_ms, DRAIN_MAX_MS);
 }
 
 TEST(Connection, PeerClosingBeforeSendingGetsNothing) {

@@ -46,6 +46,21 @@ int hold_port(int port) {
     return fd;
 }
 
+// A connection to the host that sends nothing until the test says so.
+int connect_to(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 const std::string GET_ROOT = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 
 std::string page_response() {
@@ -80,27 +95,26 @@ TEST(StartUp, FallsBackToASystemChosenPortWhenThePreferredOneIsHeld) {
     if (holder >= 0) close(holder);
 }
 
-TEST(Load, HundredsOfParallelGetsAllReceiveTheWholePageDespiteASilentClient) {
+TEST(Load, HundredsOfParallelGetsSomeLargeAllReceiveTheWholePageDespiteASilentClient) {
     int holder = hold_port(17890);  // keep the developer's own game undisturbed
     HostProcess host;
     ASSERT_TRUE(host.start()) << host.output;
 
     // Connects and never sends: it must hold only its own thread.
-    int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr;
-    std::memset(&addr, 0, sizeof addr);
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(host.port));
-    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int silent = connect_to(host.port);
+    ASSERT_GE(silent, 0);
 
+    // Every 30th client sends 6 KB (a browser with a few cookies for
+    // 127.0.0.1), more than the host reads before answering.
+    const std::string big = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: c=" + std::string(6 * 1024, 'k') +
+                            "\r\nConnection: close\r\n\r\n";
     const std::string expected = page_response();
     const int clients = 300;
     std::atomic<int> complete{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; i++)
-        threads.emplace_back([&] {
-            if (http_exchange(host.port, GET_ROOT) == expected) complete++;
+        threads.emplace_back([&, i] {
+            if (http_exchange(host.port, i % 30 == 0 ? big : GET_ROOT) == expected) complete++;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(complete.load(), clients);

@@ -19,6 +19,7 @@ struct Fake {
     bool preferred_port_taken = false;
     bool threads_fail = false;
     int accepts_left = 0;             // accepted connections before the test ends
+    int recvs = 0;                    // on the current connection
     std::vector<std::string> calls;
     std::string sent;
 } fake;
@@ -46,10 +47,13 @@ int net_bound_port(net_socket) {
 }
 net_socket net_accept(net_socket) {
     if (fake.accepts_left-- <= 0) throw EndOfTest();
+    fake.recvs = 0;
     return fails("accept") ? NET_INVALID : net_socket(9);
 }
+// The client sends its request, then closes once it has the answer.
 long net_recv(net_socket, char* buf, std::size_t) {
     fake.calls.push_back("recv");
+    if (fake.recvs++ > 0) return 0;
     const char req[] = "GET /nada HTTP/1.1\r\n\r\n";
     std::memcpy(buf, req, sizeof req - 1);
     return long(sizeof req - 1);
@@ -59,6 +63,8 @@ long net_send(net_socket, const void* buf, std::size_t len) {
     fake.sent.append(static_cast<const char*>(buf), len);
     return long(len);
 }
+void net_shutdown_send(net_socket) { fake.calls.push_back("shutdown"); }
+bool net_wait_readable(net_socket, int) { return true; }
 void net_close(net_socket) { fake.calls.push_back("close"); }
 bool thread_start_detached(void (*fn)(void*), void* arg) {
     fake.calls.push_back("thread");
@@ -67,6 +73,7 @@ bool thread_start_detached(void (*fn)(void*), void* arg) {
     return true;
 }
 void sleep_ms(int) { fake.calls.push_back("pause"); }
+std::int64_t clock_ms() { return 0; }
 void console_set_title(const char* title) { fake.calls.push_back(std::string("title ") + title); }
 void open_browser(const char* url) { fake.calls.push_back(std::string("open ") + url); }
 
@@ -126,7 +133,11 @@ TEST(AcceptLoop, FailedAcceptsAreRetriedAndAFailedThreadIsServedInline) {
     EXPECT_THROW(run_host(), EndOfTest);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "thread"), 2);
-    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "close"), 2);
+    // Each answer ends our side first and reads the client's close.
+    const std::vector<std::string> one = {"accept", "thread", "recv", "send", "shutdown", "recv", "close"};
+    std::vector<std::string> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(std::vector<std::string>(fake.calls.end() - 14, fake.calls.end()), both);
     EXPECT_EQ(fake.sent, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                          "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tramontilia.exe under Wine (throw-away prefix, no display) must answer "/"
-# on loopback with the built page, byte for byte.
+# on loopback with the built page, byte for byte, also to a request larger
+# than its first read.
 # usage: host/tests/wine_test.sh <Tramontilia.exe> <built web dir>
 set -euo pipefail
 exe=$1 web=$2
@@ -26,3 +27,13 @@ if ! cmp -s "$work/body.html" "$web/jogar.html"; then echo "FAIL: / is not the b
 grep -q $'^Content-Type: text/html; charset=utf-8\r$' "$work/head.txt" || { echo "FAIL: header"; cat "$work/head.txt"; exit 1; }
 tr -d '\r' <"$work/out.txt" | grep -qx '  Tramontilia: Vale dos Ventos' || { echo "FAIL: banner"; cat "$work/out.txt"; exit 1; }
 echo "ok: Tramontilia.exe under Wine served / on port $port"
+
+# 8 KB of cookies (shared by every port of 127.0.0.1): the rest of the
+# request is still unread when the page has been sent.
+cookie="Cookie: c=$(head -c 8192 /dev/zero | tr '\0' k)"
+curl -sS --max-time 20 -H "$cookie" -o "$work/big.html" "http://127.0.0.1:$port/"
+if ! cmp -s "$work/big.html" "$web/jogar.html"; then
+  echo "FAIL: an 8 KB request got $(stat -c %s "$work/big.html") bytes, not the built page"; exit 1
+fi
+echo "ok: an 8 KB request got the whole page"
+
