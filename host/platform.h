@@ -8,13 +8,15 @@
 typedef std::uintptr_t net_socket;  // a SOCKET on Windows, a file descriptor elsewhere
 const net_socket NET_INVALID = ~net_socket(0);
 
+// Every socket is created so that no process started by the host (the
+// browser) inherits it: a browser outliving the host would keep the port.
 bool net_start();                              // Windows Sockets 2.2 where needed
-net_socket net_stream_socket();                // IPv4 stream socket
+net_socket net_stream_socket();                // IPv4 stream socket, not inherited
 void net_reuse_address(net_socket s);          // SO_REUSEADDR = 1, result ignored
 bool net_bind_loopback(net_socket s, unsigned short port);  // 127.0.0.1:port
 bool net_listen(net_socket s, int backlog);
 int net_bound_port(net_socket s);              // port in host byte order
-net_socket net_accept(net_socket listener);    // NET_INVALID on failure
+net_socket net_accept(net_socket listener);    // not inherited; NET_INVALID on failure
 // recv and send resume after an interrupting signal instead of failing.
 long net_recv(net_socket s, char* buf, std::size_t len);        // <= 0: closed or error
 long net_send(net_socket s, const void* buf, std::size_t len);  // <= 0: error

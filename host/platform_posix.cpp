@@ -27,8 +27,10 @@ bool net_start() {
     return true;
 }
 
+// Close-on-exec from the start (not set afterwards), so that no spawn on
+// another thread can come in between.
 net_socket net_stream_socket() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     return fd < 0 ? NET_INVALID : net_socket(fd);
 }
 
@@ -57,7 +59,7 @@ int net_bound_port(net_socket s) {
 }
 
 net_socket net_accept(net_socket listener) {
-    int fd = accept(int(listener), nullptr, nullptr);
+    int fd = accept4(int(listener), nullptr, nullptr, SOCK_CLOEXEC);
     return fd < 0 ? NET_INVALID : net_socket(fd);
 }
 

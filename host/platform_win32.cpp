@@ -14,9 +14,24 @@ bool net_start() {
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
+namespace {
+// Sockets are inheritable by default here, and a browser started by
+// ShellExecuteA that outlived the host would keep the port taken.
+void keep_from_children(SOCKET s) {
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+}
+}  // namespace
+
 net_socket net_stream_socket() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    return s == INVALID_SOCKET ? NET_INVALID : net_socket(s);
+    // Not inheritable from its creation on; what socket() makes is overlapped.
+    SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET) {
+        // Systems older than Windows 7 SP1 refuse the flag.
+        s = socket(AF_INET, SOCK_STREAM, 0);
+        if (s == INVALID_SOCKET) return NET_INVALID;
+        keep_from_children(s);
+    }
+    return net_socket(s);
 }
 
 void net_reuse_address(net_socket s) {
@@ -45,7 +60,9 @@ int net_bound_port(net_socket s) {
 
 net_socket net_accept(net_socket listener) {
     SOCKET s = accept(SOCKET(listener), nullptr, nullptr);
-    return s == INVALID_SOCKET ? NET_INVALID : net_socket(s);
+    if (s == INVALID_SOCKET) return NET_INVALID;
+    keep_from_children(s);  // it does not take the listener's setting (seen under Wine)
+    return net_socket(s);
 }
 
 long net_recv(net_socket s, char* buf, std::size_t len) {

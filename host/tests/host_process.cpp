@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,16 +29,20 @@ bool HostProcess::start() {
     std::string stub = stub_dir + "/xdg-open";
     {
         std::ofstream s(stub);
-        s << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << stub_dir << "/opened\"\n";
+        s << "#!/bin/sh\n"
+          << "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"" << stub_dir << "/fds\"\n"
+          << "echo $$ > \"" << stub_dir << "/pid\"\n"
+          << "printf '%s' \"$1\" > \"" << stub_dir << "/opened\"\n";
+        if (opener_lingers_s > 0) s << "exec sleep " << opener_lingers_s << "\n";
     }
     chmod(stub.c_str(), 0755);
 
+    // Close-on-exec, so that the host holds nothing of ours but its stdout.
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string path = "PATH=" + stub_dir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     char* argv[] = {const_cast<char*>(TRAMO_HOST_BIN), nullptr};
     char* envp[] = {const_cast<char*>(path.c_str()), nullptr};
@@ -81,6 +86,8 @@ std::string read_file(const std::string& path) {
 }
 }  // namespace
 
+std::string HostProcess::opener_descriptors() { return read_file(stub_dir + "/fds"); }
+
 std::string HostProcess::opened_address(int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
         std::string opened = read_file(stub_dir + "/opened");
@@ -101,14 +108,18 @@ void HostProcess::stop() {
         out_fd = -1;
     }
     if (!stub_dir.empty()) {
-        for (const char* name : {"opened", "xdg-open"}) std::remove((stub_dir + "/" + name).c_str());
+        // A lingering opener is ours too: end it by its id (one that has
+        // ended already is not looked up, its id may be someone else's now).
+        int opener = opener_lingers_s > 0 ? std::atoi(read_file(stub_dir + "/pid").c_str()) : 0;
+        if (opener > 0) kill(opener, SIGKILL);
+        for (const char* name : {"opened", "xdg-open", "fds", "pid"}) std::remove((stub_dir + "/" + name).c_str());
         rmdir(stub_dir.c_str());
         stub_dir.clear();
     }
 }
 
 std::string http_exchange(int port, const std::string& request) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr;
     std::memset(&addr, 0, sizeof addr);
     addr.sin_family = AF_INET;

@@ -1,5 +1,6 @@
 // Runs the built game host as a child process for the start-up and load
-// tests, with a stand-in xdg-open on PATH that records the opened address.
+// tests, with a stand-in xdg-open on PATH that records the opened address
+// and the descriptors it inherited, and may stay behind like a browser.
 #pragma once
 #include <sys/types.h>
 
@@ -11,9 +12,12 @@ struct HostProcess {
     std::string stub_dir;
     std::string output;   // what it printed so far
     int port = 0;         // read from the printed address
+    int opener_lingers_s = 0;  // the stand-in opener then sleeps this long
+
     bool start();                      // false when it did not print an address in time
     bool read_until(const std::string& text, int timeout_ms);
     std::string opened_address(int timeout_ms);  // what the stub xdg-open received
+    std::string opener_descriptors();  // what its descriptors pointed at, one a line
     void stop();
     ~HostProcess() { stop(); }
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tramontilia.exe under Wine (throw-away prefix, no display) must answer "/"
 # on loopback with the built page, byte for byte, also to a request larger
-# than its first read.
+# than its first read; and host_inherit_check.exe, built beside it, must show
+# that a process the host starts inherits none of its sockets.
 # usage: host/tests/wine_test.sh <Tramontilia.exe> <built web dir>
 set -euo pipefail
 exe=$1 web=$2
@@ -37,3 +38,7 @@ if ! cmp -s "$work/big.html" "$web/jogar.html"; then
 fi
 echo "ok: an 8 KB request got the whole page"
 
+check="$(dirname "$exe")/host_inherit_check.exe"
+if [ -e "$check" ]; then
+  wine "$check" 2>/dev/null | tr -d '\r' || { echo "FAIL: sockets reach a started process"; exit 1; }
+fi
