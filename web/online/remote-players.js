@@ -1,0 +1,54 @@
+// The other players of a room as this page draws them (`remotes`: peer id ->
+// record; a guest keeps the host under "host"), their shirt colours and the
+// room's players line.
+
+const MP_COLORS = ['#14b8a6', '#e63946', '#2b50c8', '#9333ea', '#f4842c', '#ec4899'];
+const HOST_KEY = 'host';
+const FRIEND_NAME = 'Amigo';
+const HOST_NAME = 'Dono da sala';
+const POS_FIELDS = ['x', 'y', 'z', 'yaw', 'walk', 'moving', 'form', 'link', 'size'];
+
+// No prototype, so no peer id can name one of its members.
+let remotes = Object.create(null);
+
+// A newly announced player stands at the spawn point until it says otherwise.
+function addRemote(key, name, color) {
+  remotes[key] = {
+    x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, yaw: 0, walk: 0, moving: false,
+    form: 'normal', link: false, size: 1, name: name || FRIEND_NAME, color: color || 0,
+  };
+  return remotes[key];
+}
+
+// Copies a checked position record over the player's, creating it if new.
+function placeRemote(key, rec) {
+  const r = remotes[key] || addRemote(key, FRIEND_NAME, 0);
+  for (const f of POS_FIELDS) r[f] = rec[f];
+  if (rec.name !== undefined) r.name = rec.name;
+  if (rec.color !== undefined) r.color = rec.color;
+  return r;
+}
+
+function isRemote(key) { return key in remotes; }
+
+function remoteName(key) { return remotes[key] ? remotes[key].name : ''; }
+
+function removeRemote(key) { delete remotes[key]; }
+
+function clearRemotes() { remotes = Object.create(null); }
+
+function remoteCount() { return Object.keys(remotes).length; }
+
+// Every player but one as the welcome lists them: id, then the record.
+function remotePlayersExcept(exceptKey) {
+  return Object.keys(remotes).filter((k) => k !== exceptKey).map((k) => Object.assign({ id: k }, remotes[k]));
+}
+
+// Fills the players line and returns its text; empty outside a room.
+function mpPlayersText() {
+  const names = [playerName].concat(Object.keys(remotes).map((k) => remotes[k].name || FRIEND_NAME));
+  const text = mp.role ? '👥 Na sala: ' + names.join(', ') : '';
+  const el = $('mpPlayers');
+  if (el) el.textContent = text;
+  return text;
+}

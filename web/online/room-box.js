@@ -1,0 +1,63 @@
+// The room box on the start screen: the local player's name (`playerName`),
+// the status line, the room code with its copy button, openSala and the
+// wiring of the room controls.
+
+const DEFAULT_PLAYER_NAME = 'Vurelio';
+const ROOM_CONTROLS = ['mpCreate', 'mpJoin', 'mpCode'];
+
+let playerName = DEFAULT_PLAYER_NAME;
+
+function wireRoomControls() {
+  onClick($('mpCreate'), mpCreateRoom);
+  onClick($('mpJoin'), mpJoinRoom);
+  onClick($('mpLeave'), mpLeaveRoom);
+  onClick($('mpCopy'), copyRoomCode);
+  const code = $('mpCode');
+  if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
+}
+
+// The name typed in the box: trimmed, the default when empty, 14 characters.
+function takePlayerName() {
+  const field = $('mpName');
+  const typed = field ? String(field.value).trim() : '';
+  playerName = (typed || DEFAULT_PLAYER_NAME).slice(0, NAME_MAX);
+}
+
+function mpStatus(text) {
+  const el = $('mpStatus');
+  if (el) el.textContent = text;
+}
+
+// In a room: the code shown, the leave button, the create and join locked.
+function showRoomBox(code) {
+  $('mpCodeBig').textContent = code;
+  $('mpRoom').classList.remove('hidden');
+  $('mpLeave').classList.remove('hidden');
+  for (const id of ROOM_CONTROLS) $(id).disabled = true;
+}
+
+function hideRoomBox() {
+  $('mpRoom').classList.add('hidden');
+  $('mpLeave').classList.add('hidden');
+  for (const id of ROOM_CONTROLS) $(id).disabled = false;
+}
+
+function openSala() {
+  closeAllPanels();
+  $('overlay').classList.remove('hidden');
+  if (started) toast('🌐 Sala online: crie ou entre com o código do amigo!', 3200);
+  const box = $('mpBox');
+  if (box && box.scrollIntoView) box.scrollIntoView({ behavior: 'smooth', block: 'center' });
+}
+
+// The status says copied whether or not the clipboard took it: the code is
+// on screen either way.
+function copyRoomCode() {
+  const code = mp.code;
+  if (!code) return;
+  try {
+    const done = navigator.clipboard && navigator.clipboard.writeText(code);
+    if (done && done.catch) done.catch(() => {});
+  } catch (e) { /* no clipboard here */ }
+  mpStatus('📋 Código ' + code + ' copiado! Mande para o seu amigo.');
+}

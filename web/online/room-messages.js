@@ -1,0 +1,117 @@
+// What peers send: checkMessage turns a received room message into a clean
+// copy holding only the fields the room uses, or null; nothing else reads raw.
+
+const NAME_MAX = 14;
+const PEER_ID_MAX = 64;
+const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue
+const REMOTE_Y_MAX = 1024;      // flying has no ceiling; this is far above it all
+const BODY_FORMS = ['normal', 'swarm', 'boat'];
+const CELL_PART = /^\d{1,3}$/;
+
+const MESSAGE_CHECKS = {
+  hello: (m) => ({ t: 'hello', name: peerName(m.name) }),
+  welcome: checkWelcome,
+  join: (m) => isPeerId(m.id) ? { t: 'join', id: m.id, name: peerName(m.name), color: colorOr(m.color, 0) } : null,
+  pos: checkPosMessage,
+  block: checkBlockMessage,
+  // The world effects are checked where they are kept (setHostWorldEffects).
+  mods: (m) => ({ t: 'mods', world: m.world }),
+  bye: (m) => (m.id === undefined || typeof m.id === 'string' ? { t: 'bye', id: m.id || '' } : null),
+};
+
+function checkMessage(raw) {
+  if (!isRecord(raw) || typeof raw.t !== 'string' || !Object.hasOwn(MESSAGE_CHECKS, raw.t)) return null;
+  return MESSAGE_CHECKS[raw.t](raw);
+}
+
+function isRecord(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+function isPeerId(v) {
+  return typeof v === 'string' && v.length > 0 && v.length <= PEER_ID_MAX;
+}
+
+// A name from a peer, cut to 14 characters; "" when it sent none.
+function peerName(v) {
+  return typeof v === 'string' ? v.slice(0, NAME_MAX) : '';
+}
+
+function colorOr(v, fallback) {
+  return Number.isSafeInteger(v) ? v : fallback;
+}
+
+function numberIn(v, min, max) {
+  return typeof v === 'number' && Number.isFinite(v) && v >= min && v <= max;
+}
+
+function isFiniteNumber(v) {
+  return typeof v === 'number' && Number.isFinite(v);
+}
+
+// A player's position record, every field checked, or null: one bad field
+// and the record is dropped, so a peer cannot break anybody's view.
+function checkPlayerRecord(m) {
+  if (!isRecord(m)) return null;
+  if (!numberIn(m.x, 0, W) || !numberIn(m.z, 0, D) || !numberIn(m.y, REMOTE_Y_MIN, REMOTE_Y_MAX)) return null;
+  if (!isFiniteNumber(m.yaw) || !isFiniteNumber(m.walk)) return null;
+  if (typeof m.moving !== 'boolean' || typeof m.link !== 'boolean') return null;
+  if (!BODY_FORMS.includes(m.form) || !numberIn(m.size, ...EFF_RANGE.size)) return null;
+  if (m.name !== undefined && typeof m.name !== 'string') return null;
+  if (m.color !== undefined && !Number.isSafeInteger(m.color)) return null;
+  const rec = { x: m.x, y: m.y, z: m.z, yaw: m.yaw, walk: m.walk, moving: m.moving, form: m.form, link: m.link, size: m.size };
+  if (m.name !== undefined) rec.name = peerName(m.name);
+  if (m.color !== undefined) rec.color = m.color;
+  return rec;
+}
+
+// The id of a relayed copy is optional (the host's own messages carry none).
+function withOptionalId(msg, m) {
+  if (m.id === undefined) return msg;
+  if (!isPeerId(m.id)) return null;
+  msg.id = m.id;
+  return msg;
+}
+
+function checkPosMessage(m) {
+  const rec = checkPlayerRecord(m);
+  return rec && withOptionalId(Object.assign({ t: 'pos' }, rec), m);
+}
+
+function checkBlockMessage(m) {
+  const change = checkBlockChange(m.x, m.y, m.z, m.type);
+  return change && withOptionalId(Object.assign({ t: 'block' }, change), m);
+}
+
+// A block change is whole cells inside the world and "" or a known block key.
+function checkBlockChange(x, y, z, type) {
+  if (!Number.isInteger(x) || !Number.isInteger(y) || !Number.isInteger(z) || !inWorld(x, y, z)) return null;
+  if (typeof type !== 'string' || (type !== '' && !Object.hasOwn(TYPE_ID, type))) return null;
+  return { x, y, z, type };
+}
+
+// The host's edits map ("x,y,z" -> key) as a list of valid changes.
+function checkEditsMap(map) {
+  const changes = [];
+  if (!isRecord(map)) return changes;
+  for (const name of Object.keys(map)) {
+    const parts = name.split(',');
+    if (parts.length !== 3 || !parts.every((p) => CELL_PART.test(p))) continue;
+    const change = checkBlockChange(Number(parts[0]), Number(parts[1]), Number(parts[2]), map[name]);
+    if (change) changes.push(change);
+  }
+  return changes;
+}
+
+function checkWelcome(m) {
+  if (!isPeerId(m.id)) return null;
+  const players = [];
+  for (const p of Array.isArray(m.players) ? m.players : []) {
+    const rec = checkPlayerRecord(p);
+    if (rec && isPeerId(p.id)) players.push(Object.assign({ id: p.id }, rec));
+  }
+  return {
+    t: 'welcome', id: m.id, color: colorOr(m.color, 0), edits: checkEditsMap(m.edits),
+    world: m.world, host: checkPlayerRecord(m.host), players,
+  };
+}

@@ -1,0 +1,100 @@
+// What a room's messages do: the host greeting, relaying and following its
+// guests; a guest taking over the host's world and following the others.
+
+// Kinds a guest may send that the host passes on to the other guests.
+const RELAYED_KINDS = ['pos', 'block', 'bye'];
+
+const GUEST_ACTIONS = {
+  welcome: takeWelcome,
+  join: friendJoined,
+  pos: (msg) => followPlayer(msg.id || HOST_KEY, msg),
+  block: applyRoomBlock,
+  mods: (msg) => setHostWorldMods(msg.world, true),
+  bye: friendLeft,
+};
+
+// A guest's message on the host. Whatever id it claims, copies go out with
+// the sender's own; "welcome", "join" and "mods" are the host's to send.
+function hostReceive(senderId, raw) {
+  const msg = checkMessage(raw);
+  if (!msg) return;
+  if (msg.t === 'hello') { greetGuest(senderId, msg.name); return; }
+  if (!RELAYED_KINDS.includes(msg.t)) return;
+  msg.id = senderId;
+  for (const id of Object.keys(mp.conns)) if (id !== senderId) sendTo(mp.conns[id], msg);
+  if (msg.t === 'pos') followPlayer(senderId, msg);
+  else if (msg.t === 'block') applyRoomBlock(msg);
+  else friendLeft(msg);
+}
+
+function guestReceive(raw) {
+  const msg = checkMessage(raw);
+  if (msg && Object.hasOwn(GUEST_ACTIONS, msg.t)) GUEST_ACTIONS[msg.t](msg);
+}
+
+// A new guest gets the next shirt colour, the host's world and everybody
+// in it; then all guests hear of it.
+function greetGuest(id, sentName) {
+  const name = sentName || FRIEND_NAME;
+  const color = (remotePlayersExcept(id).length + 1) % MP_COLORS.length;
+  addRemote(id, name, color);
+  sendTo(mp.conns[id], {
+    t: 'welcome', id, color, edits, world: worldModState(), host: mpMyState(), players: remotePlayersExcept(id),
+  });
+  mpSendAll({ t: 'join', id, name, color });
+  toast('👋 ' + name + ' entrou na sala!', 3200);
+  sfx('quest');
+  mpPlayersText();
+}
+
+// The guest's world becomes the host's: generated afresh without this
+// page's own saved edits, then the host's. Saved again with the next change.
+function takeWelcome(msg) {
+  mpTakeIdentity(msg.id, msg.color);
+  buildWorld(true);
+  for (const c of msg.edits) applySavedEdit(cellKey(c.x, c.y, c.z), c.type);
+  markAllChunksDirty();
+  clearRemotes();
+  const host = msg.host ? placeRemote(HOST_KEY, msg.host) : addRemote(HOST_KEY, HOST_NAME, 0);
+  if (!(msg.host && msg.host.name)) host.name = HOST_NAME;
+  for (const p of msg.players) if (p.id !== msg.id && p.id !== HOST_KEY) placeRemote(p.id, p);
+  setHostWorldMods(msg.world, false);
+  mpStatus('✅ Você entrou na sala ' + mp.code + '! Jogando junto 🎉');
+  toast('🌐 Você entrou na sala! O mundo é o do seu amigo.', 3600);
+  mpPlayersText();
+}
+
+function friendJoined(msg) {
+  if (msg.id === mp.myId || msg.id === HOST_KEY || isRemote(msg.id)) return;
+  addRemote(msg.id, msg.name || FRIEND_NAME, msg.color);
+  toast('👋 ' + (msg.name || 'Um amigo') + ' entrou na sala!', 3200);
+  mpPlayersText();
+}
+
+function followPlayer(key, rec) {
+  if (mp.myId && key === mp.myId) return;
+  placeRemote(key, rec);
+}
+
+// Applied as a remote change, so that it is not sent on again.
+function applyRoomBlock(msg) {
+  setBlock(msg.x, msg.y, msg.z, msg.type || null, true);
+}
+
+// An empty id is the host leaving: its closing connection ends the room.
+function friendLeft(msg) {
+  if (!msg.id || !isRemote(msg.id)) return;
+  toast('👋 ' + (remoteName(msg.id) || 'Um amigo') + ' saiu da sala.', 2800);
+  removeRemote(msg.id);
+  mpPlayersText();
+}
+
+// On the host: a guest's connection closed without a goodbye of its own.
+function guestConnectionClosed(id) {
+  forgetGuest(id);
+  if (!isRemote(id)) return;
+  toast('👋 ' + remoteName(id) + ' saiu da sala.', 2800);
+  removeRemote(id);
+  mpSendAll({ t: 'bye', id });
+  mpPlayersText();
+}

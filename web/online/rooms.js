@@ -1,0 +1,247 @@
+// The room record `mp` and a room's life over PeerJS: creating, joining,
+// leaving and clean-up, the peer and its connections, and what this page
+// sends (mpSendAll, mpSendBlock, mpMyState).
+
+const ROOM_ID_PREFIX = 'tramontilia-';
+const CODE_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
+const CODE_LENGTH = 6;
+const CODE_MIN_LENGTH = 4;
+const CREATE_ATTEMPTS = 4;
+const JOIN_TIMEOUT_MS = 12000;
+const MOVING_SPEED = 0.6;
+const ROOM_TEXT = {
+  noPeerJS: '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!',
+  creating: '🌐 Criando a sala…',
+  createFailed: '😢 Não consegui criar a sala agora. Confira a internet e tente de novo!',
+  typeCode: '✏️ Escreva o código da sala do seu amigo!',
+  joinFailed: '😢 Não consegui entrar na sala. Confira o código e a internet!',
+  notFound: '😢 Não achei essa sala. Confira o código e se o seu amigo criou a sala!',
+  receiving: '⏳ Conectado! Recebendo o mundo da sala…',
+  closed: '😢 A sala fechou (o dono saiu). Crie outra sala!',
+  left: '🚪 Você saiu da sala.',
+};
+
+let mp = freshRoom();
+
+function freshRoom() {
+  return {
+    role: null, peer: null, code: '', conns: Object.create(null), hostConn: null, myId: '', myColor: 0,
+    connecting: false, leaving: false, joinTimer: 0, createTries: 0,
+  };
+}
+
+function mpCreateRoom() {
+  if (!peerJSLoaded()) { mpStatus(ROOM_TEXT.noPeerJS); return; }
+  if (mp.connecting || mp.role) return;
+  takePlayerName();
+  mp.connecting = true;
+  mp.createTries++;
+  const code = drawRoomCode();
+  mpStatus(ROOM_TEXT.creating);
+  const peer = newPeer(roomPeerId(code));
+  if (!peer) { creationFailed({}); return; }
+  peer.on('open', () => { if (mp.peer === peer) roomCreated(code); });
+  peer.on('connection', (conn) => { if (mp.peer === peer && mp.role === 'host') acceptGuest(conn); });
+  peer.on('error', (err) => { if (mp.peer === peer) creationFailed(err); });
+}
+
+function roomCreated(code) {
+  mp.role = 'host';
+  mp.code = code;
+  mp.connecting = false;
+  mp.myColor = 0;
+  showRoomBox(code);
+  mpStatus('✅ Sala criada! Passe o código ' + code + ' para o seu amigo entrar.');
+  toast('🌐 Sala ' + code + ' criada! Passe o código para o amigo!', 4200);
+  mpPlayersText();
+}
+
+// A taken id is another room's code: try a fresh one, 4 attempts in all.
+function creationFailed(err) {
+  mp.connecting = false;
+  if (err && err.type === 'unavailable-id' && mp.createTries < CREATE_ATTEMPTS) {
+    dropPeer();
+    mpCreateRoom();
+    return;
+  }
+  mpStatus(ROOM_TEXT.createFailed);
+  mpCleanup(false);
+}
+
+function mpJoinRoom() {
+  if (!peerJSLoaded()) { mpStatus(ROOM_TEXT.noPeerJS); return; }
+  if (mp.connecting || mp.role) return;
+  const code = String($('mpCode').value).trim().toUpperCase().slice(0, CODE_LENGTH);
+  if (code.length < CODE_MIN_LENGTH) { mpStatus(ROOM_TEXT.typeCode); return; }
+  takePlayerName();
+  mp.connecting = true;
+  mpStatus('🌐 Entrando na sala ' + code + '…');
+  const peer = newPeer();
+  if (!peer) { joinFailed(); return; }
+  peer.on('open', () => { if (mp.peer === peer) connectToHost(peer, code); });
+  peer.on('error', () => { if (mp.peer === peer) joinFailed(); });
+}
+
+function connectToHost(peer, code) {
+  const conn = peer.connect(roomPeerId(code), { reliable: true });
+  if (!conn) { joinFailed(); return; }
+  mp.hostConn = conn;
+  mp.role = 'guest';
+  mp.code = code;
+  conn.on('open', () => { if (mp.hostConn === conn) hostConnectionOpened(conn); });
+  conn.on('data', (raw) => { if (mp.hostConn === conn) receiveSafely(guestReceive, raw); });
+  conn.on('close', () => { if (mp.hostConn === conn) hostConnectionClosed(); });
+  conn.on('error', () => { /* the close that follows, or the time-out, ends it */ });
+  guardIncoming(conn);
+  // Bound to this peer: a later join never inherits this time-out.
+  mp.joinTimer = setTimeout(() => { if (mp.peer === peer) joinTimedOut(); }, JOIN_TIMEOUT_MS);
+}
+
+function hostConnectionOpened(conn) {
+  mp.connecting = false;
+  sendTo(conn, { t: 'hello', name: playerName });
+  showRoomBox(mp.code);
+  mpStatus(ROOM_TEXT.receiving);
+}
+
+function joinTimedOut() {
+  if (mp.role !== 'guest' || mp.myId) return;
+  mpStatus(ROOM_TEXT.notFound);
+  mpCleanup(false);
+}
+
+// Before the welcome any peer error ends the attempt; after it, none does.
+function joinFailed() {
+  mp.connecting = false;
+  if (mp.myId) return;
+  mpStatus(ROOM_TEXT.joinFailed);
+  mpCleanup(false);
+}
+
+function hostConnectionClosed() {
+  if (mp.leaving) return;
+  mpStatus(ROOM_TEXT.closed);
+  mpCleanup(false);
+}
+
+// The welcome tells a guest who it is in the room.
+function mpTakeIdentity(id, color) {
+  mp.myId = id;
+  mp.myColor = color;
+  clearTimeout(mp.joinTimer);
+  mp.joinTimer = 0;
+}
+
+// A guest's connection on the host, under its peer id. An id that would
+// pass for the host on the guests' pages is refused.
+function acceptGuest(conn) {
+  const id = conn.peer;
+  if (!isPeerId(id) || id === HOST_KEY) { try { conn.close(); } catch (e) { /* gone */ } return; }
+  mp.conns[id] = conn;
+  conn.on('data', (raw) => { if (mp.conns[id] === conn) receiveSafely((m) => hostReceive(id, m), raw); });
+  conn.on('close', () => { if (mp.conns[id] === conn) guestConnectionClosed(id); });
+  conn.on('error', () => { /* ignored: a close follows */ });
+  guardIncoming(conn);
+}
+
+function forgetGuest(id) { delete mp.conns[id]; }
+
+function mpLeaveRoom() {
+  mp.leaving = true;
+  mpSendAll({ t: 'bye', id: mp.myId });
+  mpCleanup(true);
+  toast('🚪 Você saiu da sala.', 2600);
+}
+
+// Back outside a room. The fresh record goes in before the peer is
+// destroyed, so the closings that destroying fires belong to no room.
+function mpCleanup(announce) {
+  const old = mp;
+  mp = freshRoom();
+  clearTimeout(old.joinTimer);
+  destroyPeer(old.peer);
+  clearRemotes();
+  setHostWorldEffects(null);
+  hideRoomBox();
+  mpPlayersText();
+  if (announce) mpStatus(ROOM_TEXT.left);
+}
+
+function mpSendAll(msg) {
+  if (mp.role === 'host') for (const id of Object.keys(mp.conns)) sendTo(mp.conns[id], msg);
+  else if (mp.role === 'guest') sendTo(mp.hostConn, msg);
+}
+
+function mpSendBlock(x, y, z, type) {
+  if (mp.role) mpSendAll({ t: 'block', x, y, z, type: type || '' });
+}
+
+function mpMyState() {
+  const p = player;
+  return {
+    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: p.yaw, walk: p.walk, moving: horizontalSpeed(p) > MOVING_SPEED,
+    form: formNow, link: isLink, size: p.size || 1, name: playerName, color: mp.myColor,
+  };
+}
+
+// A send to a closing connection is dropped, never raised.
+function sendTo(conn, msg) {
+  try {
+    if (conn && conn.open) conn.send(msg);
+  } catch (e) { /* the connection is going */ }
+}
+
+function peerJSLoaded() { return typeof window.Peer === 'function'; }
+
+function roomPeerId(code) { return ROOM_ID_PREFIX + code.toLowerCase(); }
+
+function drawRoomCode() {
+  let code = '';
+  for (let i = 0; i < CODE_LENGTH; i++) code += CODE_ALPHABET[Math.floor(Math.random() * CODE_ALPHABET.length)];
+  return code;
+}
+
+// The library's defaults: its public signalling service, no options.
+function newPeer(id) {
+  try {
+    mp.peer = id === undefined ? new window.Peer() : new window.Peer(id);
+  } catch (e) {
+    mp.peer = null;
+  }
+  return mp.peer;
+}
+
+function dropPeer() {
+  const peer = mp.peer;
+  mp.peer = null;
+  destroyPeer(peer);
+}
+
+function destroyPeer(peer) {
+  try {
+    if (peer) peer.destroy();
+  } catch (e) { /* already gone */ }
+}
+
+// A fault of our own handlers is raised again outside the library, where the
+// page's error box sees it; guardIncoming would otherwise swallow it.
+function receiveSafely(handler, raw) {
+  try {
+    handler(raw);
+  } catch (e) {
+    setTimeout(() => { throw e; }, 0);
+  }
+}
+
+// PeerJS 1.5.4 unpacks each incoming message before handing it on and
+// throws on some (a bare null, a broken chunk): keep a peer's bad message
+// from reaching the page's error box.
+function guardIncoming(conn) {
+  const unpack = conn._handleDataMessage;
+  if (typeof unpack !== 'function') return;
+  conn._handleDataMessage = function (ev) {
+    try {
+      unpack.call(this, ev);
+    } catch (e) { /* dropped */ }
+  };
+}
