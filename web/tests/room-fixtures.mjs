@@ -1,0 +1,135 @@
+// Rooms between real pages: a local PeerJS signalling server started and
+// stopped with the test file, Chromium allowed to connect over loopback, and
+// pages whose option-less `new Peer()` is pointed at that server.
+import { spawn } from 'node:child_process';
+import net from 'node:net';
+import path from 'node:path';
+import { ROOT, useGame, newContext, openReadyGame } from './harness.mjs';
+
+// Without another interface, WebRTC gathers loopback candidates only so.
+export const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
+const SIGNALLING = path.join(ROOT, 'node_modules/peer/dist/bin/peerjs.js');
+const SMALL_VIEW = { width: 480, height: 320 };
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.once('error', reject);
+    srv.listen(0, '127.0.0.1', () => { const { port } = srv.address(); srv.close(() => resolve(port)); });
+  });
+}
+
+// The server as one process (npx would leave an orphan behind when killed).
+export async function startSignalling() {
+  const port = await freePort();
+  const proc = spawn(process.execPath, [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let out = '';
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`signalling server did not start: ${out}`)), 15000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('Started PeerServer')) { clearTimeout(timer); resolve(); }
+    });
+    proc.on('exit', (code) => { clearTimeout(timer); reject(new Error(`signalling server ended with ${code}: ${out}`)); });
+  });
+  return { port, stop: () => proc.kill('SIGKILL') };
+}
+
+// One host, one browser and one signalling server for a whole test file.
+export function useRooms(test) {
+  const env = useGame(test, ROOM_ARGS);
+  test.before(async () => { env.signal = await startSignalling(); });
+  test.after(() => { if (env.signal) env.signal.stop(); });
+  return env;
+}
+
+// Runs in the page before its scripts: the library assigns window.Peer when
+// it loads; hand the page a subclass that adds the local server and no ICE
+// servers to whatever the page asks for, and count the peers made.
+function pointPeerAt(port) {
+  let wrapped;
+  window.__peersMade = 0;
+  Object.defineProperty(window, 'Peer', {
+    configurable: true,
+    get: () => wrapped,
+    set(P) {
+      wrapped = class extends P {
+        constructor(id, options) {
+          window.__peersMade++;
+          super(id, { host: '127.0.0.1', port, path: '/', config: { iceServers: [] }, ...options });
+        }
+      };
+    },
+  });
+}
+
+function storeEdits(map) {
+  if (!sessionStorage.getItem('tramo-test-edits')) {
+    sessionStorage.setItem('tramo-test-edits', '1');
+    localStorage.setItem('tramontilia-edits-v1', JSON.stringify(map));
+  }
+}
+
+// A game page in a context of its own, ready, in the light 2D mode unless
+// told otherwise. `edits` is stored as the page's saved world before its
+// first load; `initScript` runs before the page's own scripts; without
+// PeerJS the library's request fails as it does offline.
+export async function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg, withoutPeerJS } = {}) {
+  const context = await newContext(env.browser, { viewport: SMALL_VIEW });
+  context.setDefaultTimeout(120000);
+  if (withoutPeerJS) await context.route('**/peerjs@1.5.4/dist/peerjs.min.js', (r) => r.abort());
+  await context.addInitScript(pointPeerAt, env.signal.port);
+  if (edits) await context.addInitScript(storeEdits, edits);
+  if (initScript) await context.addInitScript(initScript, initArg);
+  const page = await openReadyGame(context, env.url, query);
+  page.context_ = context;
+  return page;
+}
+
+export async function closePages(...pages) {
+  for (const p of pages) if (p) await p.context_.close();
+}
+
+// Through the room box as a player would: the name, then the button.
+export async function createRoom(page, name) {
+  await page.fill('#mpName', name);
+  await page.click('#mpCreate');
+  await page.waitForFunction(() => mp.role === 'host');
+  return page.evaluate(() => mp.code);
+}
+
+export async function joinRoom(page, code, name) {
+  await page.fill('#mpName', name);
+  await page.fill('#mpCode', code);
+  await page.click('#mpJoin');
+  await page.waitForFunction(() => mp.myId !== '');
+  return page.evaluate(() => mp.myId);
+}
+
+// Keeps every message the page's room code receives, raw, in window.__got.
+export async function recordMessages(page) {
+  await page.evaluate(() => {
+    window.__got = [];
+    const guest = guestReceive, host = hostReceive;
+    window.guestReceive = (raw) => { window.__got.push(raw); guest(raw); };
+    window.hostReceive = (id, raw) => { window.__got.push(raw); host(id, raw); };
+  });
+}
+
+// A digest of the whole world grid, to compare two pages' worlds.
+export function worldPrint(page) {
+  return page.evaluate(() => {
+    let h = 2166136261;
+    for (let i = 0; i < world.length; i++) h = Math.imul(h ^ world[i], 16777619) >>> 0;
+    return h;
+  });
+}
+
+export async function assertNoErrors(assert, ...pages) {
+  for (const p of pages) {
+    assert.deepEqual(p.errors.map(String), []);
+    assert.notEqual(await p.evaluate(() => $('errBox').style.display), 'block', 'error box stays hidden');
+  }
+}

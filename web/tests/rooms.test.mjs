@@ -1,0 +1,350 @@
+// Online rooms between real pages: separate browser contexts talking over
+// loopback WebRTC through a local PeerJS signalling server.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  useRooms, roomPage, closePages, createRoom, joinRoom, recordMessages, worldPrint, assertNoErrors,
+} from './room-fixtures.mjs';
+
+const env = useRooms(test);
+
+const CLOSED = '😢 A sala fechou (o dono saiu). Crie outra sala!';
+const NO_PEERJS = '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!';
+
+// n saved edits on one layer high above the ground (air there, so a
+// removal is as valid as a block), plus entries no page may apply.
+function manyEdits(n) {
+  const kinds = ['stone', 'glass', 'sand', 'brick', ''];
+  const map = {};
+  for (let i = 0; i < n; i++) map[`${40 + (i % 100)},16,${40 + Math.floor(i / 100)}`] = kinds[i % kinds.length];
+  Object.assign(map, { '192,10,10': 'stone', '1.5,10,10': 'stone', '20,18,20': 'unobtanium' });
+  return map;
+}
+
+const blockAt = (page, x, y, z) => page.evaluate(([x, y, z]) => getBlock(x, y, z), [x, y, z]);
+const waitBlock = (page, [x, y, z], type) =>
+  page.waitForFunction(([x, y, z, type]) => getBlock(x, y, z) === type, [x, y, z, type]);
+const remotesOf = (page) => page.evaluate(() => JSON.parse(JSON.stringify(remotes)));
+const got = (page, kind) => page.evaluate((kind) => window.__got.filter((m) => m && m.t === kind), kind);
+const status = (page) => page.evaluate(() => $('mpStatus').textContent);
+
+test('a guest takes over the host world with its 5,000 edits, and block edits reach every other page once', async () => {
+  const host = await roomPage(env, { edits: manyEdits(5000) });
+  const ana = await roomPage(env, { edits: { '30,15,30': 'stone', '41,16,40': 'brick' } });
+  const bia = await roomPage(env);
+  try {
+    assert.equal(await blockAt(ana, 30, 15, 30), 'stone');
+    const code = await createRoom(host, 'Dona');
+    await joinRoom(ana, code.toLowerCase(), 'Ana');
+
+    // The whole world is the host's: its edits in, the guest's own gone.
+    assert.equal(await worldPrint(ana), await worldPrint(host));
+    assert.equal(await ana.evaluate(() => Object.keys(edits).length), 5000);
+    assert.equal(await host.evaluate(() => Object.keys(edits).length), 5003);
+    assert.equal(await blockAt(ana, 30, 15, 30), null);
+    assert.equal(await blockAt(ana, 41, 16, 40), 'glass');
+    assert.equal(await status(ana), `✅ Você entrou na sala ${code}! Jogando junto 🎉`);
+    assert.equal(await ana.evaluate(() => $('toast').textContent), '🌐 Você entrou na sala! O mundo é o do seu amigo.');
+
+    // The third player hears of the others from the host's welcome.
+    const anaId = await ana.evaluate(() => mp.myId);
+    await ana.evaluate(() => { window.__tramo.setPos(40.5, 9, 41.5); mpSendAll(mpMyState()); });
+    await host.waitForFunction((id) => remotes[id] && remotes[id].x === 40.5, anaId);
+    const biaId = await joinRoom(bia, code, 'Bia');
+    const seen = await remotesOf(bia);
+    assert.deepEqual(Object.keys(seen).sort(), [anaId, 'host'].sort());
+    assert.deepEqual([seen.host.name, seen.host.color], ['Dona', 0]);
+    assert.deepEqual([seen[anaId].name, seen[anaId].color, seen[anaId].x, seen[anaId].z], ['Ana', 1, 40.5, 41.5]);
+    assert.equal(await bia.evaluate(() => mp.myColor), 2);
+    await ana.waitForFunction((id) => remotes[id] && remotes[id].name === 'Bia', biaId);
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, Bia');
+
+    for (const p of [host, ana, bia]) await recordMessages(p);
+    await ana.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
+    await waitBlock(host, [50, 20, 50], 'glass');
+    await waitBlock(bia, [50, 20, 50], 'glass');
+    await host.evaluate(() => window.__tramo.setBlock(51, 20, 50, 'stone'));
+    await bia.evaluate(() => window.__tramo.setBlock(50, 20, 50, null));
+    for (const p of [host, ana]) await waitBlock(p, [50, 20, 50], null);
+    await waitBlock(ana, [51, 20, 50], 'stone');
+    await waitBlock(bia, [51, 20, 50], 'stone');
+    // Nobody hears its own change back; relayed copies name their author.
+    const plain = (ms) => ms.map(({ x, type, id }) => ({ x, type, id }));
+    assert.deepEqual(plain(await got(ana, 'block')), [{ x: 51, type: 'stone', id: undefined }, { x: 50, type: '', id: biaId }]);
+    assert.deepEqual(plain(await got(bia, 'block')), [{ x: 50, type: 'glass', id: anaId }, { x: 51, type: 'stone', id: undefined }]);
+    assert.deepEqual(plain(await got(host, 'block')), [{ x: 50, type: 'glass', id: undefined }, { x: 50, type: '', id: undefined }]);
+
+    // The guest's store now holds the room's world.
+    const stored = await ana.evaluate(() => JSON.parse(localStorage.getItem(EDITS_KEY)));
+    assert.equal(Object.keys(stored).length, 5002);
+    assert.equal(stored['30,15,30'], undefined);
+
+    // A new world on the host is the host's alone.
+    await host.evaluate(() => restartWorld());
+    assert.equal(await blockAt(host, 51, 20, 50), null);
+    assert.equal(await blockAt(ana, 51, 20, 50), 'stone');
+    assert.equal(await host.evaluate(() => mp.role), 'host');
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+// BinaryPack cannot carry these from a stock peer (NaN arrives as a tiny
+// number, infinities do not pack), but a crafted one can: handed straight to
+// the host's receiving code.
+const UNPACKABLE_POS = [['x NaN', { x: NaN }], ['y Infinity', { y: Infinity }], ['yaw -Infinity', { yaw: -Infinity }]];
+const BAD_POS = [
+  ['y far below', { y: -5000 }], ['x as text', { x: '12' }], ['x past the world', { x: 192.5 }],
+  ['z below 0', { z: -0.1 }], ['y far above', { y: 1e9 }], ['yaw missing', { yaw: undefined }], ['walk as text', { walk: '0' }],
+  ['size of a million', { size: 1e6 }], ['size 0', { size: 0 }], ['unknown form', { form: 'ghost' }],
+  ['link as text', { link: 'true' }], ['moving as number', { moving: 1 }], ['colour 1.5', { color: 1.5 }],
+  ['name as number', { name: 12345 }], ['id as object', { id: {} }],
+];
+const BAD_BLOCKS = [
+  { x: 192, y: 20, z: 60, type: 'stone' }, { x: 60.5, y: 20, z: 60, type: 'stone' }, { x: 60, y: 22, z: 60, type: 'stone' },
+  { x: -1, y: 20, z: 60, type: 'stone' }, { x: 60, y: 20, z: 60, type: 'unobtanium' }, { x: 60, y: 20, z: 60, type: null },
+  { x: 60, y: 20, z: 60, type: 7 }, { x: '60', y: 20, z: 60, type: 'stone' }, { x: 60, y: 20, z: 60 },
+];
+const MALFORMED = [null, 7, 'oi', [], {}, { t: 'zzz' }, { t: 5 },
+  { t: 'welcome', id: 'x', edits: { '60,20,60': 'stone' } }, { t: 'join', id: 'intruso', name: 'X' },
+  { t: 'mods', world: { sky: '#000000' } }];
+
+test('the host relays with the sender\'s own id; invalid and malformed messages change nothing', async () => {
+  const host = await roomPage(env, { query: '' });
+  const ana = await roomPage(env);
+  const bia = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, 'Ana');
+    const biaId = await joinRoom(bia, code, '<i>Cris</i>');
+    for (const p of [host, ana, bia]) await recordMessages(p);
+    const send = (fromPage, msgs) => fromPage.evaluate((msgs) => { for (const m of msgs) mp.hostConn.send(m); }, msgs);
+    const good = await ana.evaluate(() => Object.assign(mpMyState(), { x: 33.5, z: 34.5, name: 'Ana de Tal Nome Comprido' }));
+
+    // A position claiming another guest's id is stored and relayed as the sender's.
+    await send(ana, [Object.assign({}, good, { id: biaId })]);
+    await host.waitForFunction((id) => remotes[id].x === 33.5, anaId);
+    await bia.waitForFunction((id) => remotes[id] && remotes[id].x === 33.5, anaId);
+    assert.equal((await remotesOf(host))[biaId].x, 12.5);
+    assert.equal((await remotesOf(host))[anaId].name, 'Ana de Tal Nom');
+    assert.deepEqual((await got(bia, 'pos')).map((m) => m.id), [anaId]);
+
+    // Bad positions, bad blocks and messages of no use are all dropped; a
+    // good block after them shows they were read.
+    const before = { host: await remotesOf(host), bia: await remotesOf(bia), edits: await host.evaluate(() => Object.keys(edits).length) };
+    const cell = [60, 20, 60];
+    const was = await blockAt(host, ...cell);
+    const badPos = BAD_POS.map(([, change]) => Object.assign({}, good, { x: 70.5 }, change));
+    await host.evaluate(([id, msgs]) => { for (const m of msgs) hostReceive(id, m); },
+      [anaId, UNPACKABLE_POS.map(([, change]) => Object.assign({}, good, change))]);
+    await send(ana, [...badPos, ...BAD_BLOCKS.map((b) => Object.assign({ t: 'block' }, b)), ...MALFORMED,
+      { t: 'block', x: 61, y: 20, z: 60, type: 'glass' }]);
+    await waitBlock(host, [61, 20, 60], 'glass');
+    await waitBlock(bia, [61, 20, 60], 'glass');
+    assert.deepEqual(await remotesOf(host), before.host);
+    assert.deepEqual(await remotesOf(bia), before.bia);
+    assert.equal(await blockAt(host, ...cell), was);
+    assert.equal(await blockAt(bia, ...cell), was);
+    assert.equal(await host.evaluate(() => Object.keys(edits).length), before.edits + 1);
+    assert.deepEqual((await got(bia, 'pos')).length, 1, 'no bad position was relayed');
+    assert.deepEqual(await bia.evaluate(() => window.__got.filter((m) => m && m.t === 'block').length), 1);
+    assert.equal(await host.evaluate(() => effMods.sky), null);
+
+    // And the other way: bad messages from the host change nothing on a guest.
+    const guestBefore = await remotesOf(ana);
+    await host.evaluate((id) => {
+      const conn = mp.conns[id];
+      for (const m of [null, { t: 'pos', x: NaN, y: 1, z: 1 }, { t: 'block', x: 192, y: 1, z: 1, type: 'stone' },
+        { t: 'welcome', id: 5 }, { t: 'join' }, { t: 'bye', id: 5 }, { t: 'mods', world: 'rosa' }, 'oi']) conn.send(m);
+      window.__tramo.setBlock(62, 20, 60, 'sand');
+    }, anaId);
+    await waitBlock(ana, [62, 20, 60], 'sand');
+    assert.deepEqual(await remotesOf(ana), guestBefore);
+    assert.equal(await ana.evaluate(() => effMods.sky), null);
+
+    // Peer names enter the page as text only.
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, <i>Cris</i>');
+    assert.equal(await host.evaluate(() => document.querySelectorAll('#mpBox i, #nameTags i').length), 0);
+    await host.waitForFunction(() => [...$('nameTags').children].some((el) => el.textContent === '<i>Cris</i>'));
+
+    // A goodbye claiming another's id takes its sender out, nobody else.
+    await send(ana, [{ t: 'bye', id: biaId }]);
+    await bia.waitForFunction((id) => !(id in remotes), anaId);
+    assert.equal(await bia.evaluate(() => $('toast').textContent), '👋 Ana de Tal Nom saiu da sala.');
+    assert.deepEqual(Object.keys(await remotesOf(host)), [biaId]);
+    assert.equal(await bia.evaluate(() => mp.role), 'guest');
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+test('a guest leaving is announced to the others; the host leaving closes the room for every guest', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env);
+  const bia = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, 'Ana');
+    await joinRoom(bia, code, 'Bia');
+    await host.click('#mpCopy');
+    assert.equal(await status(host), `📋 Código ${code} copiado! Mande para o seu amigo.`);
+
+    await ana.evaluate(() => window.__tramo.setBlock(70, 20, 70, 'glass'));
+    await waitBlock(host, [70, 20, 70], 'glass');
+    const world = await worldPrint(ana);
+    await ana.click('#mpLeave');
+    assert.equal(await status(ana), '🚪 Você saiu da sala.');
+    assert.equal(await ana.evaluate(() => $('toast').textContent), '🚪 Você saiu da sala.');
+    await host.waitForFunction((id) => !(id in remotes), anaId);
+    await bia.waitForFunction((id) => !(id in remotes), anaId);
+    assert.equal(await host.evaluate(() => $('toast').textContent), '👋 Ana saiu da sala.');
+    assert.equal(await worldPrint(ana), world, 'the room\'s world stays with the guest');
+
+    await host.click('#mpLeave');
+    await bia.waitForFunction((text) => $('mpStatus').textContent === text, CLOSED);
+    for (const p of [host, ana, bia]) {
+      const state = await p.evaluate(() => ({
+        role: mp.role, remotes: Object.keys(remotes).length, players: $('mpPlayers').textContent,
+        locked: ['mpCreate', 'mpJoin', 'mpCode'].some((id) => $(id).disabled),
+        shown: ['mpRoom', 'mpLeave'].some((id) => !$(id).classList.contains('hidden')),
+      }));
+      assert.deepEqual(state, { role: null, remotes: 0, players: '', locked: false, shown: false });
+    }
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+test('a taken room id makes the creator retry with a new code, four attempts in all; a short code never reaches the server', async () => {
+  const first = await roomPage(env);
+  const second = await roomPage(env);
+  const third = await roomPage(env);
+  try {
+    // Every code drawn is "AAAAAA" until the page says otherwise.
+    const sameCode = (times) => { const draw = drawRoomCode; let n = 0; window.drawRoomCode = () => (n++ < times ? 'AAAAAA' : draw()); };
+    await first.evaluate(sameCode, 1);
+    assert.equal(await createRoom(first, 'Dona'), 'AAAAAA');
+
+    await second.evaluate(sameCode, 1);
+    const code = await createRoom(second, 'Outra');
+    assert.match(code, /^[A-HJKMNP-Z2-9]{6}$/);
+    assert.notEqual(code, 'AAAAAA');
+    assert.deepEqual(await second.evaluate(() => [mp.createTries, window.__peersMade]), [2, 2]);
+
+    await third.evaluate(sameCode, 99);
+    await third.click('#mpCreate');
+    await third.waitForFunction(() => $('mpStatus').textContent.startsWith('😢'));
+    assert.equal(await status(third), '😢 Não consegui criar a sala agora. Confira a internet e tente de novo!');
+    assert.deepEqual(await third.evaluate(() => [mp.role, mp.connecting, window.__peersMade, $('mpCreate').disabled]),
+      [null, false, 4, false]);
+
+    await third.fill('#mpCode', 'ab3');
+    await third.click('#mpJoin');
+    assert.equal(await status(third), '✏️ Escreva o código da sala do seu amigo!');
+    assert.equal(await third.evaluate(() => window.__peersMade), 4);
+    await assertNoErrors(assert, first, second, third);
+  } finally {
+    await closePages(first, second, third);
+  }
+});
+
+// The page's 12 s join time-outs are kept for the test to fire by hand.
+function holdJoinTimeouts() {
+  const set = window.setTimeout, clear = window.clearTimeout;
+  const held = window.__joinTimeouts = [];
+  window.setTimeout = function (fn, ms, ...args) {
+    if (ms !== 12000) return set.call(window, fn, ms, ...args);
+    held.push({ fn, live: true });
+    return -held.length;
+  };
+  window.clearTimeout = function (id) {
+    if (typeof id === 'number' && id < 0) { if (held[-id - 1]) held[-id - 1].live = false; return; }
+    clear.call(window, id);
+  };
+  window.__expireJoin = (i) => { const t = held[i]; if (t.live) { t.live = false; t.fn(); } };
+}
+
+test('a failed join leaves no time-out behind; a join that gets no welcome gives up after its own 12 s', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env, { initScript: holdJoinTimeouts });
+  try {
+    const code = await createRoom(host, 'Dona');
+    // The host hears the guest but never answers.
+    await host.evaluate(() => {
+      const receive = hostReceive;
+      window.hostReceive = (id, raw) => { if (!(raw && raw.t === 'hello')) receive(id, raw); };
+    });
+    await guest.fill('#mpCode', 'ZZZZZZ');
+    await guest.click('#mpJoin');
+    await guest.waitForFunction(() => $('mpStatus').textContent.startsWith('😢'));
+    assert.equal(await status(guest), '😢 Não consegui entrar na sala. Confira o código e a internet!');
+    assert.equal(await guest.evaluate(() => window.__joinTimeouts.length), 1);
+
+    await guest.fill('#mpCode', code);
+    await guest.click('#mpJoin');
+    await guest.waitForFunction(() => $('mpStatus').textContent === '⏳ Conectado! Recebendo o mundo da sala…');
+    await guest.evaluate(() => window.__expireJoin(0));
+    assert.deepEqual(await guest.evaluate(() => [mp.role, $('mpStatus').textContent]),
+      ['guest', '⏳ Conectado! Recebendo o mundo da sala…']);
+    await guest.evaluate(() => window.__expireJoin(1));
+    assert.deepEqual(await guest.evaluate(() => [mp.role, $('mpStatus').textContent, $('mpJoin').disabled]),
+      [null, '😢 Não achei essa sala. Confira o código e se o seu amigo criou a sala!', false]);
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
+test('the host\'s world mods reach its guests, follow the host\'s switches and end with the room', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env);
+  try {
+    await host.evaluate(() => toggleMod('doces'));
+    await guest.evaluate(() => { toggleMod('superpulo'); toggleMod('noiteeterna'); });
+    const code = await createRoom(host, 'Dona');
+    await joinRoom(guest, code, 'Ana');
+    const effects = () => guest.evaluate(() => ({ sky: effMods.sky, blocks: effMods.blocks, daylock: effMods.daylock, apples: effMods.apples, jump: effMods.jump }));
+    assert.deepEqual(await effects(), { sky: '#ffd6ec', blocks: 'candy', daylock: null, apples: false, jump: 2.2 });
+
+    await host.evaluate(() => toggleMod('chuva'));
+    assert.equal(await host.evaluate(() => $('toast').textContent), '🧩 🍎 Chuva de Maçãs ligado para a sala toda!');
+    await guest.waitForFunction(() => effMods.apples === true);
+    assert.equal(await guest.evaluate(() => $('toast').textContent), '🧩 Os mods do mundo da sala foram atualizados!');
+    await host.evaluate(() => toggleMod('doces'));
+    await guest.waitForFunction(() => effMods.sky === null);
+    assert.deepEqual(await effects(), { sky: null, blocks: null, daylock: null, apples: true, jump: 2.2 });
+
+    await guest.click('#mpLeave');
+    assert.deepEqual(await effects(), { sky: null, blocks: null, daylock: 'night', apples: false, jump: 2.2 });
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
+test('without PeerJS the room buttons say so and the rest of the game plays on', async () => {
+  const page = await roomPage(env, { withoutPeerJS: true });
+  try {
+    assert.equal(await page.evaluate(() => typeof window.Peer), 'undefined');
+    await page.click('#mpCreate');
+    assert.equal(await status(page), NO_PEERJS);
+    await page.fill('#mpCode', 'ABCDEF');
+    await page.click('#mpJoin');
+    assert.equal(await status(page), NO_PEERJS);
+    assert.equal(await page.evaluate(() => window.__peersMade), 0);
+
+    await page.click('#playBtn');
+    await page.click('#menuBtn');
+    await page.click('#mpBtn');
+    assert.equal(await page.evaluate(() => $('overlay').classList.contains('hidden')), false);
+    assert.equal(await page.evaluate(() => $('toast').textContent), '🌐 Sala online: crie ou entre com o código do amigo!');
+    await page.evaluate(() => window.__tramo.setBlock(80, 20, 80, 'glass'));
+    assert.equal(await blockAt(page, 80, 20, 80), 'glass');
+    await assertNoErrors(assert, page);
+  } finally {
+    await closePages(page);
+  }
+});
