@@ -1,0 +1,296 @@
+// The mod model: validation of outside records, the merge of switched-on
+// mods into the shared effects, share codes, and what storage holds and
+// gives back (first load, caps, damaged data).
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame, newContext, openReadyGame, WINDOW_LOADED } from './harness.mjs';
+
+const env = useGame(test);
+const QUERY = '?semwebgl=1';
+const VIEWPORT = { viewport: { width: 640, height: 480 } };
+
+// A page with its mods cleared: nothing switched on, no custom mods.
+async function modsPage({ initScript } = {}) {
+  const context = await newContext(env.browser, VIEWPORT);
+  context.setDefaultTimeout(90000);
+  if (initScript) await context.addInitScript(initScript);
+  const page = await openReadyGame(context, env.url, QUERY);
+  return { context, page };
+}
+
+async function clearMods(page) {
+  await page.evaluate(() => {
+    clearActiveMods();
+    customMods = [];
+    hostWorldMods = null;
+    mp.role = null;
+    applyModEffects(true);
+  });
+}
+
+test('outside mod records are validated field by field', async () => {
+  const { context, page } = await modsPage();
+  const cases = [
+    ['a jump written as text is read', { name: 'A', jump: '3' }, { jump: 3 }],
+    ['a jump that is no number counts as 1', { name: 'A', jump: 'alto' }, { jump: 1 }],
+    ['a jump above the range is clamped', { name: 'A', jump: 9 }, { jump: 4 }],
+    ['two decimals are kept', { name: 'A', jump: 1.234 }, { jump: 1.23 }],
+    ['a half rounds upwards', { name: 'A', size: 1.125 }, { size: 1.13 }],
+    ['below the range is clamped', { name: 'A', gravity: 0.01, speed: -5 }, { gravity: 0.2, speed: 0.5 }],
+    ['missing or empty numbers count as 1', { name: 'A', speed: '', size: null }, { speed: 1, size: 1, jump: 1 }],
+    ['an emoji with a less-than sign becomes the default', { name: 'A', emoji: '<🦊' }, { emoji: '🧩' }],
+    ['an emoji of nine characters becomes the default', { name: 'A', emoji: 'abcdefghi' }, { emoji: '🧩' }],
+    ['an emoji with inner white space becomes the default', { name: 'A', emoji: '🦊 🦊' }, { emoji: '🧩' }],
+    ['an emoji is trimmed', { name: 'A', emoji: ' 🦊 ' }, { emoji: '🦊' }],
+    ['four astral emoji are eight characters', { name: 'A', emoji: '🦊🦊🦊🦊' }, { emoji: '🦊🦊🦊🦊' }],
+    ['five astral emoji are too long', { name: 'A', emoji: '🦊🦊🦊🦊🦊' }, { emoji: '🧩' }],
+    ['a sky in upper case is stored in lower case', { name: 'A', sky: '#FFAA0C' }, { sky: '#ffaa0c' }],
+    ['a sky given as a colour name is dropped', { name: 'A', sky: 'red' }, { sky: null }],
+    ['a short sky is dropped', { name: 'A', sky: '#fff' }, { sky: null }],
+    ['apples given as the text true count as false', { name: 'A', apples: 'true', fastbreak: 1 }, { apples: false, fastbreak: false }],
+    ['literal true flags are kept', { name: 'A', apples: true, voxelBody: true, realistic: true },
+      { apples: true, voxelBody: true, realistic: true }],
+    ['only the known block colourings and day locks', { name: 'A', blocks: 'neon', daylock: 'noon' }, { blocks: null, daylock: null }],
+    ['known block colouring and day lock', { name: 'A', blocks: 'candy', daylock: 'night' }, { blocks: 'candy', daylock: 'night' }],
+    ['texts are trimmed and cut in UTF-16 units', { name: '  ' + '🦊'.repeat(15) + ' ', author: 'x'.repeat(25), desc: 'd'.repeat(100) },
+      { name: '🦊'.repeat(14), author: 'x'.repeat(20), desc: 'd'.repeat(90) }],
+    ['id and custom are never taken', { name: 'A', id: 'superpulo', custom: true }, { id: undefined, custom: undefined }],
+  ];
+  const got = await page.evaluate((cases) => cases.map(([, raw]) => normalizeModData(raw)), cases);
+  cases.forEach(([what, , expected], i) => {
+    assert.ok(got[i], what);
+    for (const [k, v] of Object.entries(expected)) assert.deepEqual(got[i][k], v, `${what}: ${k}`);
+  });
+  const rejected = await page.evaluate(() =>
+    [null, [], [{ name: 'A' }], 'A', 7, { name: '   ' }, { name: 5 }, {}].map((raw) => normalizeModData(raw)));
+  assert.deepEqual(rejected, [null, null, null, null, null, null, null, null]);
+  const defaults = await page.evaluate(() => normalizeModData({ name: 'Só nome' }));
+  assert.deepEqual(Object.keys(defaults), ['name', 'emoji', 'author', 'desc', 'jump', 'speed', 'gravity', 'size',
+    'sky', 'blocks', 'apples', 'daylock', 'fastbreak', 'voxelBody', 'realistic']);
+  assert.deepEqual(defaults, { name: 'Só nome', emoji: '🧩', author: '', desc: '', jump: 1, speed: 1, gravity: 1, size: 1,
+    sky: null, blocks: null, apples: false, daylock: null, fastbreak: false, voxelBody: false, realistic: false });
+  const builtins = await page.evaluate(() => BUILTIN_MODS.map((m) => m.id));
+  assert.deepEqual(builtins, ['superpulo', 'corremuito', 'lua', 'chuva', 'diaeterno', 'noiteeterna', 'arcoiris',
+    'formiguinha', 'gigante', 'quebratudo', 'doces', 'frutinhas', 'corpobloquinhos', 'testesuperrealista']);
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
+
+test('switched-on mods merge in switch-on order, a host sets a guest\'s world, and the products are clamped', async () => {
+  const { context, page } = await modsPage();
+  await clearMods(page);
+  const cases = [
+    ['jumps multiply', ['superpulo', 'frutinhas'], [], null, { jump: 3.52, apples: true }],
+    ['a big size is clamped', ['gigante', 'big'], [{ id: 'big', name: 'Grandão', size: 2.5 }], null, { size: 2.6 }],
+    ['small sizes and gravities are clamped', ['formiguinha', 'lua', 'tiny'], [{ id: 'tiny', name: 'Mini', size: 0.4, gravity: 0.2 }],
+      null, { size: 0.35, gravity: 0.15 }],
+    ['the sky switched on last wins', ['frutinhas', 'doces'], [], null, { sky: '#ffd6ec', blocks: 'candy' }],
+    ['in the other order', ['doces', 'frutinhas'], [], null, { sky: '#ffb7d5' }],
+    ['an unknown id changes nothing', ['sumiu'], [], null, { jump: 1, sky: null, voxelBody: false }],
+    ['a guest takes the host\'s world but keeps its own body', ['doces', 'superpulo', 'quebratudo', 'corpobloquinhos'], [],
+      { sky: null, blocks: null, daylock: 'night', apples: true, realistic: true },
+      { sky: null, blocks: null, daylock: 'night', apples: true, realistic: true, jump: 2.2, fastbreak: true, voxelBody: true }],
+  ];
+  for (const [what, ids, customs, host, expected] of cases) {
+    const eff = await page.evaluate(({ ids, customs, host }) => {
+      clearActiveMods();
+      customMods = customs.map((c) => Object.assign({ id: c.id }, normalizeModData(c), { custom: true }));
+      for (const id of ids) setModActive(id, true);
+      mp.role = host ? 'guest' : null;
+      setHostWorldEffects(host);
+      return { eff: effMods, size: player.size };
+    }, { ids, customs, host });
+    for (const [k, v] of Object.entries(expected)) {
+      if (typeof v === 'number') assert.ok(Math.abs(eff.eff[k] - v) < 1e-9, `${what}: ${k} ${eff.eff[k]} ≠ ${v}`);
+      else assert.deepEqual(eff.eff[k], v, `${what}: ${k}`);
+    }
+    assert.equal(eff.size, eff.eff.size, `${what}: the player takes the merged size`);
+  }
+  // Host effects count only while the page is a guest, and are validated.
+  const outside = await page.evaluate(() => {
+    clearActiveMods();
+    setModActive('doces', true);
+    mp.role = null;
+    setHostWorldEffects({ sky: '#000000' });
+    const notGuest = effMods.sky;
+    mp.role = 'guest';
+    setHostWorldEffects({ sky: 'url(x)', blocks: 'lava', daylock: 1, apples: 'true', realistic: 1 });
+    const bad = { ...effMods };
+    setHostWorldEffects('nada');
+    return { notGuest, bad, none: effMods.sky };
+  });
+  assert.equal(outside.notGuest, '#ffd6ec');
+  assert.deepEqual([outside.bad.sky, outside.bad.blocks, outside.bad.daylock, outside.bad.apples, outside.bad.realistic],
+    [null, null, null, false, false]);
+  assert.equal(outside.none, '#ffd6ec', 'no host record: the own effects');
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
+
+test('share codes: the exact encoding, a round trip, forgiving white space and padding, and rejected codes', async () => {
+  const { context, page } = await modsPage();
+  const out = await page.evaluate(() => {
+    const fruit = findMod('frutinhas');
+    const mine = Object.assign({ id: 'custom-x' }, normalizeModData({ name: 'Árvore Mágica 🌳', emoji: '🌳', author: 'Zé',
+      desc: 'Com "aspas" & <tags>', jump: 1.25, speed: 0.5, gravity: 2, size: 0.4, sky: '#ABCDEF', daylock: 'day',
+      fastbreak: true, voxelBody: true, realistic: true }), { custom: true });
+    return { fruitCode: encodeModCode(fruit), fruitExport: modExportData(fruit), mine, mineCode: encodeModCode(mine),
+      back: decodeModCode(encodeModCode(mine)) };
+  });
+  const expectedJson = '{"name":"Mod das Frutinhas","emoji":"🍓","author":"Tavu","desc":"Pulo de morango, mundo de doces e chuva de maçãs!",' +
+    '"jump":1.6,"speed":1.2,"gravity":0.8,"size":0.85,"sky":"#ffb7d5","blocks":"candy","apples":true,"daylock":null,' +
+    '"fastbreak":false,"voxelBody":false,"realistic":false}';
+  assert.equal(out.fruitCode, 'TRAMO1:' + Buffer.from(expectedJson, 'utf8').toString('base64'));
+  const { id, custom, ...exported } = out.mine;
+  assert.deepEqual(out.back, exported, 'a custom mod comes back field for field, without id and custom');
+  assert.equal(out.back.sky, '#abcdef');
+
+  const code = out.mineCode;
+  const payload = code.slice('TRAMO1:'.length);
+  const broken = '  \n' + 'TRAMO1:' + payload.match(/.{1,20}/g).join('\r\n ') + '\t \n';
+  const limitJson = (n) => { const head = '{"name":"Limite","pad":"'; return head + 'a'.repeat(n - head.length - 2) + '"}'; };
+  const exact4000 = 'TRAMO1:' + Buffer.from(limitJson(3000)).toString('base64');
+  assert.equal(exact4000.length - 7, 4000);
+  const cases = [
+    ['a code broken over lines with spaces around', broken, 'Árvore Mágica 🌳'],
+    ['a code without its padding', code.replace(/=+$/, ''), 'Árvore Mágica 🌳'],
+    ['a payload of exactly 4000 characters', exact4000, 'Limite'],
+    ['the prefix in lower case', 'tramo1:' + payload, null],
+    ['a payload of 4001 characters', 'TRAMO1:' + 'A'.repeat(4001), null],
+    ['a character outside Base64', 'TRAMO1:' + payload.slice(0, 8) + '-' + payload.slice(8), null],
+    ['nothing after the prefix', 'TRAMO1:   ', null],
+    ['no prefix', payload, null],
+    ['padding in the middle', 'TRAMO1:' + payload.slice(0, 8) + '=' + payload.slice(8), null],
+    ['one character too many for Base64', 'TRAMO1:' + payload.replace(/=+$/, '') + 'A', null],
+    ['Base64 of text that is no JSON', 'TRAMO1:' + Buffer.from('olá').toString('base64'), null],
+    ['Base64 of a JSON array', 'TRAMO1:' + Buffer.from('[{"name":"A"}]').toString('base64'), null],
+    ['Base64 of a nameless record', 'TRAMO1:' + Buffer.from('{"jump":4}').toString('base64'), null],
+    ['bytes that are no UTF-8', 'TRAMO1:' + Buffer.from([0x7b, 0x22, 0xff, 0xfe, 0x22, 0x7d]).toString('base64'), null],
+  ];
+  const decoded = await page.evaluate((texts) => texts.map((t) => {
+    const m = decodeModCode(t);
+    return m && m.name;
+  }), cases.map((c) => c[1]));
+  cases.forEach(([what, , name], i) => assert.equal(decoded[i], name, what));
+  assert.deepEqual(await page.evaluate(() => [decodeModCode(null), decodeModCode(42)]), [null, null]);
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
+
+test('the first load switches the block body on once; switching it off survives a reload', async () => {
+  const { context, page } = await modsPage();
+  const first = await page.evaluate(() => ({
+    auto: localStorage.getItem('tramontilia-corpo-v26'), active: activeModIds.slice(), voxel: effMods.voxelBody,
+    stored: JSON.parse(localStorage.getItem('tramontilia-mods-v1')), button: $('voxelBtn').classList.contains('show'),
+    chips: $('modChips').textContent, chipsShown: $('modChips').style.display !== 'none', chipsTitle: $('modChips').title,
+  }));
+  assert.deepEqual(first, { auto: '1', active: ['corpobloquinhos'], voxel: true,
+    stored: { active: ['corpobloquinhos'], custom: [] }, button: true, chips: '🧊', chipsShown: true, chipsTitle: 'Mod Corpo de Bloquinhos' });
+  await page.click('#modsBtnStart');
+  await page.click('[data-mod-toggle="corpobloquinhos"]');
+  assert.equal(await page.evaluate(() => effMods.voxelBody), false);
+  await page.reload();
+  await page.waitForFunction(WINDOW_LOADED);
+  const after = await page.evaluate(() => ({
+    active: activeModIds.slice(), voxel: effMods.voxelBody, button: $('voxelBtn').classList.contains('show'),
+    chipsShown: $('modChips').style.display !== 'none',
+  }));
+  assert.deepEqual(after, { active: [], voxel: false, button: false, chipsShown: false });
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
+
+// Seeds storage once per tab (a reload keeps what the page wrote since).
+function seedStorage(items) {
+  return `(() => {
+    if (location.protocol !== 'http:' || sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    const items = ${JSON.stringify(items)};
+    for (const k of Object.keys(items)) localStorage.setItem(k, items[k]);
+  })()`;
+}
+
+test('stored data with 35 custom mods loads the first 30 and keeps only known switched-on ids', async () => {
+  const custom = Array.from({ length: 35 }, (_, i) => ({ id: 'custom-' + i, name: 'Mod ' + i, jump: 1 + i / 100, custom: true }));
+  const active = ['custom-0', 'custom-33', 'superpulo', 'sumiu', 'custom-29', 'superpulo'];
+  const { context, page } = await modsPage({ initScript: seedStorage({
+    'tramontilia-corpo-v26': '1',
+    'tramontilia-mods-v1': JSON.stringify({ active, custom }),
+  }) });
+  const got = await page.evaluate(() => ({
+    ids: customMods.map((m) => m.id), active: activeModIds.slice(), stored: JSON.parse(localStorage.getItem('tramontilia-mods-v1')),
+    cards: null,
+  }));
+  assert.deepEqual(got.ids, custom.slice(0, 30).map((m) => m.id));
+  assert.deepEqual(got.active, ['custom-0', 'superpulo', 'custom-29']);
+  assert.deepEqual(got.stored.active, got.active, 'the cleaned state is written back');
+  assert.equal(got.stored.custom.length, 30);
+  assert.deepEqual(Object.keys(got.stored.custom[0]), ['id', 'name', 'emoji', 'author', 'desc', 'jump', 'speed', 'gravity',
+    'size', 'sky', 'blocks', 'apples', 'daylock', 'fastbreak', 'voxelBody', 'realistic', 'custom']);
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
+
+test('damaged stored mods load what they can and never show the error box', async () => {
+  const huge = 'x'.repeat(200000);
+  // Start-up itself with damaged data.
+  for (const stored of ['{"active":["superpulo"', '[1,2,3]']) {
+    const { context, page } = await modsPage({ initScript: seedStorage({ 'tramontilia-mods-v1': stored }) });
+    const got = await page.evaluate(() => ({ active: activeModIds.slice(), err: $('errBox').style.display === 'block', loaded: !!effMods }));
+    assert.deepEqual(got, { active: ['corpobloquinhos'], err: false, loaded: true }, stored);
+    assert.deepEqual(page.errors.map(String), []);
+    await context.close();
+  }
+  const { context, page } = await modsPage();
+  const cases = [
+    ['malformed JSON', '{"custom":[{"id":"a","name":"A"}', [], []],
+    ['an array', '[{"id":"a","name":"A"}]', [], []],
+    ['null', 'null', [], []],
+    ['a text', '"superpulo"', [], []],
+    ['wrong types for the lists', '{"active":"superpulo","custom":{"id":"a","name":"A"}}', [], []],
+    ['entries of wrong types are dropped', JSON.stringify({
+      active: [5, null, { id: 'superpulo' }, 'superpulo', 'superpulo', '7'],
+      custom: [null, 5, 'x', [], { name: 5, id: 'n' }, { id: 7, name: 'Sete' }, { id: '', name: 'Vazio' }, { name: 'Sem id' },
+        { id: 'superpulo', name: 'Falso Pulo', jump: 4 }],
+    }), ['superpulo', '7'], ['7', 'superpulo']],
+    ['huge strings are cut', JSON.stringify({ active: [huge], custom: [{ id: huge, name: huge, emoji: huge, author: huge, desc: huge, sky: huge }] }),
+      [], ['x'.repeat(40)]],
+  ];
+  for (const [what, stored, active, ids] of cases) {
+    const got = await page.evaluate((stored) => {
+      clearActiveMods();
+      customMods = [];
+      localStorage.setItem('tramontilia-mods-v1', stored);
+      loadMods();
+      return { active: activeModIds.slice(), ids: customMods.map((m) => m.id), mods: customMods,
+        found: findMod('superpulo').name, err: $('errBox').style.display === 'block' };
+    }, stored);
+    assert.deepEqual(got.active, active, what);
+    assert.deepEqual(got.ids, ids, what);
+    assert.equal(got.found, 'Super Pulo', `${what}: a built-in's id finds the built-in`);
+    assert.equal(got.err, false, what);
+    for (const m of got.mods) {
+      assert.ok(m.name.length <= 28 && m.emoji.length <= 8 && m.author.length <= 20 && m.desc.length <= 90, what);
+      assert.equal(m.custom, true);
+    }
+  }
+  // Storage that throws: loading ends silently and saving is ignored.
+  const blocked = await page.evaluate(() => {
+    const get = Storage.prototype.getItem, set = Storage.prototype.setItem;
+    Storage.prototype.getItem = () => { throw new Error('bloqueado'); };
+    Storage.prototype.setItem = () => { throw new Error('bloqueado'); };
+    try {
+      clearActiveMods();
+      loadMods();
+      setModActive('lua', true);
+      saveMods();
+      return activeModIds.slice();
+    } finally {
+      Storage.prototype.getItem = get;
+      Storage.prototype.setItem = set;
+    }
+  });
+  assert.deepEqual(blocked, ['lua']);
+  assert.deepEqual(page.errors.map(String), []);
+  await context.close();
+});
