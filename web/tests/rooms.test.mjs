@@ -57,6 +57,8 @@ test('a guest takes over the host world with its 5,000 edits, and block edits re
     assert.deepEqual([seen[anaId].name, seen[anaId].color, seen[anaId].x, seen[anaId].z], ['Ana', 1, 40.5, 41.5]);
     assert.equal(await bia.evaluate(() => mp.myColor), 2);
     await ana.waitForFunction((id) => remotes[id] && remotes[id].name === 'Bia', biaId);
+    assert.equal(await ana.evaluate(() => $('toast').textContent), '👋 Bia entrou na sala!');
+    assert.equal(await host.evaluate(() => $('toast').textContent), '👋 Bia entrou na sala!');
     assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, Bia');
 
     for (const p of [host, ana, bia]) await recordMessages(p);
@@ -227,6 +229,14 @@ test('a taken room id makes the creator retry with a new code, four attempts in 
     const sameCode = (times) => { const draw = drawRoomCode; let n = 0; window.drawRoomCode = () => (n++ < times ? 'AAAAAA' : draw()); };
     await first.evaluate(sameCode, 1);
     assert.equal(await createRoom(first, 'Dona'), 'AAAAAA');
+    assert.deepEqual(await first.evaluate(() => ({
+      status: $('mpStatus').textContent, toast: $('toast').textContent, players: $('mpPlayers').textContent,
+      big: $('mpCodeBig').textContent, locked: ['mpCreate', 'mpJoin', 'mpCode'].every((id) => $(id).disabled),
+      shown: ['mpRoom', 'mpLeave'].every((id) => !$(id).classList.contains('hidden')),
+    })), {
+      status: '✅ Sala criada! Passe o código AAAAAA para o seu amigo entrar.', toast: '🌐 Sala AAAAAA criada! Passe o código para o amigo!',
+      players: '👥 Na sala: Dona', big: 'AAAAAA', locked: true, shown: true,
+    });
 
     await second.evaluate(sameCode, 1);
     const code = await createRoom(second, 'Outra');
