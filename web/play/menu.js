@@ -44,6 +44,7 @@ function wireUI() {
   wireInventoryPanel();
   wireChestPanel();
   wireModsPanel();
+  wireModFiles();
   wireRoomControls();
   window.addEventListener('resize', updateCompact);
   window.addEventListener('orientationchange', () => setTimeout(updateCompact, 80));

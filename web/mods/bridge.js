@@ -1,0 +1,52 @@
+// The script objects for tests and tools: window.TramontiliaMods (mod files
+// and the block body) and window.TramontiliaGame (the player and the ocarina).
+
+window.TramontiliaMods = {
+  buildFile(data, format) {
+    const m = normalizeModData(data);
+    if (!m) return Promise.reject(new Error('mod-invalido'));
+    return modFileBlob(m, format || 'mcpack');
+  },
+  buildBundle(list) {
+    const mods = (Array.isArray(list) ? list : []).map(normalizeModData).filter(Boolean);
+    return mcaddonBlob(mods);
+  },
+  installFile: (file) => importModFile(file),
+  list() {
+    return allMods().map((m) => ({
+      id: m.id, name: m.name, on: isModOn(m.id), custom: !!m.custom, voxelBody: !!m.voxelBody, realistic: !!m.realistic,
+    }));
+  },
+  voxelState() {
+    const b = $('voxelBtn');
+    return {
+      on: !!(effMods && effMods.voxelBody), scattered: voxelScattered, splat: voxelSplat, form: formNow, boat: boatMode,
+      inWater: !!(player && player.inWater), headUnder: !!(player && player.headUnder),
+      trunkInWater: !!(player && player.trunkInWater),
+      btnVisible: !!(b && b.classList.contains('show')), btnLabel: b ? b.textContent : '',
+    };
+  },
+  toggleScatter: () => toggleVoxelScatter(),
+};
+
+window.TramontiliaGame = {
+  state() {
+    return {
+      started, mode: gameMode, form: formNow, isLink, hasOcarina,
+      x: player.x, y: player.y, z: player.z,
+      inWater: player.inWater, headUnder: player.headUnder, trunkInWater: player.trunkInWater,
+      hour, day,
+      ocarina: { x: ocarinaPos.x, y: ocarinaPos.y, z: ocarinaPos.z },
+      waterTop: WATER_TOP,
+      inv: Object.assign({}, inv),
+    };
+  },
+  // A position that is not three numbers would leave the player nowhere.
+  teleport(x, y, z) {
+    if (![x, y, z].every(Number.isFinite)) return;
+    Object.assign(player, { x, y, z, vx: 0, vy: 0, vz: 0 });
+    updateLoadedChunk(false);
+  },
+  pickupOcarina: () => pickupOcarina(),
+  playSong: () => playSariaSong(),
+};
