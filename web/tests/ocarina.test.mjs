@@ -27,10 +27,10 @@ const SPY = () => {
 };
 
 // A started game (light mode, paused so nothing moves the player).
-async function gamePage({ instrument = true } = {}) {
+async function gamePage({ instrument = true, contextOptions = {} } = {}) {
   // The TOCAR button bobs unless motion is reduced, and a moving button
   // cannot be clicked.
-  const context = await newContext(env.browser, { reducedMotion: 'reduce' });
+  const context = await newContext(env.browser, { reducedMotion: 'reduce', ...contextOptions });
   context.setDefaultTimeout(90000);
   await context.addInitScript(SPY);
   const page = await openReadyGame(context, env.url, '?semwebgl=1');
@@ -158,6 +158,17 @@ test('the staff shows at most 12 notes and the buffer keeps the last 24', async 
   // Opening the panel again starts an empty staff.
   await page.evaluate(() => { closeAllPanels(); openOcarina(); });
   assert.deepEqual((await panelState(page)).buffer, []);
+  await context.close();
+});
+
+test('one press is one note by mouse, touch or the keyboard on a focused hole', async () => {
+  const { context, page } = await gamePage({ contextOptions: { hasTouch: true } });
+  await page.evaluate(() => openOcarina());
+  await page.click('.oca-hole[data-note="0"]');
+  await page.tap('.oca-hole[data-note="1"]');
+  await page.focus('.oca-hole[data-note="5"]');
+  await page.keyboard.press('Enter');
+  assert.deepEqual((await panelState(page)).buffer, [0, 1, 5]);
   await context.close();
 });
 
