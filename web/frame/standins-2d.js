@@ -1,14 +1,5 @@
-// STAND-INS, minimal on purpose, for sun shadows (off) and the light 2D
-// map (a plain frame with the diagnosis). This whole file goes when the
-// shadow map and the 2D renderer land.
-
-let shadowOK = false;
-let shadowRes = 1024;
-let shadowTex = null;
-let shadowMVPNow = null;
-let sunDirNow = [0.5, 0.8, -0.3];
-function initShadow() { shadowOK = false; }
-function renderShadowMap(center) {}
+// STAND-INS, minimal on purpose, for the light 2D map (a plain frame with
+// the diagnosis). This whole file goes when the 2D renderer lands.
 
 function ensureFallbackCanvas() {
   let c = $('game2d');
