@@ -63,6 +63,9 @@ function enter2D() {
   gl = null;
   setQuality('leve', false, false);
   ensureFallbackCanvas();
+  // Name tags follow the 3D camera; the map shows none, so none may linger.
+  const tags = $('nameTags');
+  if (tags) for (const el of tags.children) el.style.display = 'none';
 }
 
 // One more try at 3D (two frames after a failed start, and from the play
