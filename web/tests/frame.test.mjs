@@ -265,11 +265,13 @@ test('?leve2d=10 is not the 2D switch', async () => {
 test('a failed 3D start falls back to 2D and tries once more two frames later', async () => {
   await withGame(async (page) => {
     const r = await page.evaluate(() => {
+      const realInitGL = initGL;
       glDiag = 'webgl attrs0 falhou';
       window.initGL = () => { throw new Error('sem contexto ' + 'x'.repeat(100)); };
       startRenderer();
       const failed = { fallback2D, quality, glDiag, toast: $('toast').textContent, shown: $('game2d').style.display };
-      window.initGL = () => true;
+      // The second try finds a real context, so the frames after it draw in 3D.
+      window.initGL = realInitGL;
       return failed;
     });
     assert.equal(r.fallback2D, true);
@@ -278,8 +280,11 @@ test('a failed 3D start falls back to 2D and tries once more two frames later', 
     assert.equal(r.toast, '🍃 Seu aparelho entrou no MODO LEVE 2D — o jogo abre e dá pra jogar tudinho!');
     assert.equal(r.shown, '');
     await page.waitForFunction(() => !fallback2D);
-    const back = await page.evaluate(() => [quality, $('toast').textContent, $('game2d').style.display]);
-    assert.deepEqual(back, ['leve', '🎮 3D de verdade ligado!', 'none']);
+    const back = await page.evaluate(() => new Promise((resolve) => {
+      const now = [quality, $('toast').textContent, $('game2d').style.display, gl !== null];
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve([now, $('game2d').style.display])));
+    }));
+    assert.deepEqual(back, [['leve', '🎮 3D de verdade ligado!', 'none', true], 'none']);
   });
 });
 
