@@ -1,0 +1,265 @@
+// The light 2D mode as a whole game: what the map shows (pixel checks on the
+// 2D canvas), its scale on small screens, and playing it with real keyboard,
+// mouse and touch input, also after the 3D context was lost.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame, newContext, openReadyGame } from './harness.mjs';
+
+const env = useGame(test);
+
+async function with2D(fn, { query = '?semwebgl=1', viewport = { width: 640, height: 400 }, contextOptions = {} } = {}) {
+  const context = await newContext(env.browser, { viewport, ...contextOptions });
+  // A first load can take long on a busy machine.
+  context.setDefaultTimeout(120000);
+  try {
+    const page = await openReadyGame(context, env.url, query);
+    await page.evaluate(PAGE_HELPERS);
+    await fn(page);
+    assert.deepEqual(page.errors.map(String), []);
+  } finally {
+    await context.close();
+  }
+}
+
+// Defined on the page: quietMap(h) empties the map of everything that moves
+// and sets the hour; px(x, y) reads one pixel of the 2D canvas; at(x, z)
+// is the canvas point of a world point in the last frame; plain(t, y) is a
+// column's colour as the map paints it (fill, then the white height tint);
+// the log helpers of the gameplay tests.
+const PAGE_HELPERS = `(() => {
+  window.quietMap = (h) => {
+    hour = h;
+    animals.length = 0; birds.length = 0; drops.length = 0; particles.length = 0;
+  };
+  window.px = (x, y) => Array.from($('game2d').getContext('2d').getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3));
+  window.at = (x, z) => ({ x: view2D.w / 2 + (x - view2D.cx) * view2D.tile, y: view2D.h / 2 + (z - view2D.cz) * view2D.tile });
+  window.rgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  window.plain = (t, y) => {
+    const a = clamp(0.03 * (y - 5), 0, 0.22);
+    return rgb(TILE2D[t] || '#77a94e').map((c) => c * (1 - a) + 255 * a);
+  };
+  window.nearestLog = (from) => {
+    let best = null;
+    for (let x = 2; x < 46; x++) for (let z = 2; z < 46; z++) {
+      for (let y = 1; y < H - 2; y++) {
+        if (getBlock(x, y, z) !== 'log' || getBlock(x, y - 1, z) === 'log' || getBlock(x, y + 1, z) !== 'log') continue;
+        const spot = window.spotBeside({ x, y, z });
+        const d = Math.hypot(x - from.x, z - from.z);
+        if (spot && (!best || d < best.d)) best = { x, y, z, d };
+      }
+    }
+    return best;
+  };
+  window.spotBeside = (c) => {
+    for (const [dx, dz] of [[2, 0], [-2, 0], [0, 2], [0, -2]]) {
+      const x = c.x + dx, z = c.z + dz;
+      const free = (xx, zz) => !getBlock(xx, c.y, zz) && !getBlock(xx, c.y + 1, zz);
+      if (isSolidAt(x, c.y - 1, z) && free(x, z) && free(c.x + dx / 2, c.z + dz / 2)) return { x: x + 0.5, y: c.y, z: z + 0.5 };
+    }
+    return null;
+  };
+  window.lookAt = (c) => {
+    const eyeY = player.y + EYE_HEIGHT * (player.size || 1);
+    const dx = c.x + 0.5 - player.x, dz = c.z + 0.5 - player.z, dy = eyeY - (c.y + 0.5);
+    camMode = 'first';
+    camYaw = Math.atan2(dx, dz);
+    camPitch = Math.atan2(dy, Math.hypot(dx, dz));
+  };
+})()`;
+
+const near = (got, want, tol = 2) => got.length === want.length && got.every((v, i) => Math.abs(v - want[i]) <= tol);
+const assertColour = (got, want, what) => assert.ok(near(got, want), `${what}: ${got} vs ${want.map(Math.round)}`);
+
+test('with ?semwebgl=1 the map shows the terrain, the lake and the player disc by form, with the aimed cell outlined', async () => {
+  await with2D(async (page) => {
+    await page.click('#playBtn');
+    const s = await page.evaluate(() => {
+      quietMap(12);
+      window.__tramo.setPos(30.5, groundHeight(30, 20), 20.5);
+      camYaw = Math.PI / 2;  // the heading line points right, away from the samples
+      render2D();
+      // The nearest grass and water columns in view, away from the disc.
+      const find = (want) => {
+        for (let r = 3; r < 12; r++) for (let dx = -r; dx <= r; dx++) for (const dz of [-r, r]) {
+          const x = 30 + dx, z = 20 + dz;
+          if (topType2D(x, z).t === want) return { x, z, ...topType2D(x, z) };
+        }
+        return null;
+      };
+      const grass = find('grass'), water = find('water');
+      const corner = (c) => { const p = at(c.x, c.z); return px(p.x + 2, p.y + 2); };
+      const r = 0.42 * view2D.tile, cx = view2D.w / 2, cy = view2D.h / 2;
+      const forms = [];
+      for (const [form, link] of [['normal', false], ['normal', true], ['boat', false], ['swarm', false]]) {
+        formNow = form;
+        isLink = link;
+        render2D();
+        forms.push({ body: px(cx, cy + 0.7 * r), head: px(cx - 0.3 * r, cy - 0.4 * r), hat: px(cx + 0.33 * r, cy - 0.72 * r) });
+      }
+      formNow = 'normal';
+      isLink = false;
+      return {
+        grass, water, grassPx: corner(grass), waterPx: corner(water), grassWant: plain('grass', grass.y), waterWant: plain('water', water.y),
+        forms, body: ['#14b8a6', '#2e8b3a', '#a9743f', '#7fc4ff'].map(rgb), head: rgb('#f2c894'), hat: rgb('#2e8b3a'),
+      };
+    });
+    assert.ok(s.grass && s.water, 'grass and water near the lake shore');
+    assertColour(s.grassPx, s.grassWant, 'grass column');
+    assertColour(s.waterPx, s.waterWant, 'water column');
+    s.forms.forEach((f, k) => {
+      assertColour(f.body, s.body[k], `body of form ${k}`);
+      assertColour(f.head, s.head, `head of form ${k}`);
+      if (k === 1) assertColour(f.hat, s.hat, 'Link\'s hat');
+      else assert.ok(!near(f.hat, s.hat), `no hat on form ${k}`);
+    });
+
+    // Beside a trunk and looking at it, the trunk's column gets the white outline.
+    const outline = await page.evaluate(() => {
+      const log = nearestLog(player);
+      const spot = spotBeside(log);
+      window.__tramo.setPos(spot.x, spot.y, spot.z);
+      lookAt(log);
+      render2D();  // anchors the aim at the player's eye
+      const hit = raycastAim();
+      render2D();
+      const p = at(log.x, log.z);
+      return { log, hit: hit && [hit.x, hit.y, hit.z], edge: px(p.x, p.y + view2D.tile / 2) };
+    });
+    assert.deepEqual(outline.hit, [outline.log.x, outline.log.y, outline.log.z]);
+    assertColour(outline.edge, [255, 255, 255], 'outline');
+  });
+});
+
+test('a column outside the chunk window is sky even inside the world; the night cover at noon and midnight', async () => {
+  // Before the start the map is centred on (16, 16); the window spans columns 0-47.
+  await with2D(async (page) => {
+    const s = await page.evaluate(() => {
+      const sample = (x, z) => { const p = at(x + 0.12, z + 0.12); return px(p.x, p.y); };
+      quietMap(12);
+      render2D();
+      const noon = { outside: sample(50, 16), inside: sample(40, 16), top: topType2D(40, 16), beyond: 16 + view2D.w / 2 / view2D.tile };
+      quietMap(0);
+      render2D();
+      return { noon, midnight: sample(40, 16), sky: rgb('#79c7e3'), inside: plain(noon.top.t, noon.top.y) };
+    });
+    assert.ok(s.noon.beyond > 51, 'column 50 is in view');
+    assertColour(s.noon.outside, s.sky, 'column 50');
+    assertColour(s.noon.inside, s.inside, 'column 40 at noon, no cover');
+    assertColour(s.midnight, s.inside.map((c, i) => c * 0.45 + [10, 16, 50][i] * 0.55), 'column 40 at midnight');
+  }, { viewport: { width: 1600, height: 360 } });
+});
+
+for (const [viewport, scale, tile] of [[{ width: 360, height: 640 }, 2, 24], [{ width: 200, height: 200 }, 1, 18]]) {
+  test(`a ${viewport.width} x ${viewport.height} view uses ${tile}-pixel tiles, one canvas pixel per CSS pixel`, async () => {
+    await with2D(async (page) => {
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const s = await page.evaluate(() => {
+        const c = $('game2d'), rect = c.getBoundingClientRect();
+        return { tile: view2D.tile, size: [c.width, c.height], css: [Math.round(rect.width), Math.round(rect.height)] };
+      });
+      assert.equal(s.tile, tile);
+      assert.deepEqual(s.size, s.css);
+    }, { viewport, contextOptions: { deviceScaleFactor: scale } });
+  });
+}
+
+// A short play with real input: walk with W, hold the mouse to break a trunk,
+// right-click to place a plank, open and close the backpack.
+async function playBriefly(page) {
+  const box = await page.locator('#game2d').boundingBox();
+  const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+
+  const x0 = await page.evaluate(() => { quietMap(12); camMode = 'first'; camYaw = -Math.PI / 2; return player.x; });
+  await page.keyboard.down('KeyW');
+  await page.waitForFunction((x) => player.x < x - 1, x0);
+  await page.keyboard.up('KeyW');
+
+  const log = await page.evaluate(() => {
+    const l = nearestLog(player);
+    const s = spotBeside(l);
+    window.__tramo.setPos(s.x, s.y, s.z);
+    lookAt(l);
+    return l;
+  });
+  await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.z === c.z; }, log);
+  await page.mouse.move(centre.x, centre.y);
+  await page.mouse.down();
+  await page.waitForFunction((c) => getBlock(c.x, c.y, c.z) === null, log);
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => mouseMine), false);
+
+  // Look down at the ground two cells further from the tree: the plank goes on top.
+  const floor = await page.evaluate((l) => {
+    window.__menuRefused = [];
+    document.addEventListener('contextmenu', (ev) => window.__menuRefused.push(ev.defaultPrevented));
+    const x = Math.floor(player.x) + 2 * Math.sign(Math.floor(player.x) - l.x);
+    const z = Math.floor(player.z) + 2 * Math.sign(Math.floor(player.z) - l.z);
+    const c = { x, y: groundHeight(x, z) - 1, z };
+    setBlockRaw(x, c.y + 1, z, null);
+    setBlockRaw(x, c.y + 2, z, null);
+    lookAt(c);
+    inv.plank = 5;
+    selectBlock('plank');
+    return c;
+  }, log);
+  await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.ny === 1; }, floor);
+  await page.mouse.click(centre.x, centre.y, { button: 'right' });
+  const placed = await page.evaluate((c) => [getBlock(c.x, c.y + 1, c.z), inv.plank, window.__menuRefused], floor);
+  assert.deepEqual(placed, ['plank', 4, [true]]);
+
+  await page.keyboard.press('KeyI');
+  const open = await page.evaluate(() => [invOpen, $('invPanel').classList.contains('hidden')]);
+  await page.keyboard.press('Escape');
+  const closed = await page.evaluate(() => [invOpen, $('invPanel').classList.contains('hidden')]);
+  assert.deepEqual([open, closed], [[true, false], [false, true]]);
+}
+
+test('the 2D mode plays with real input: walk, break by holding, place with the right button, the backpack', async () => {
+  await with2D(async (page) => {
+    await page.click('#playBtn');
+    await playBriefly(page);
+  });
+});
+
+test('after a forced context loss the same play goes on in 2D, without the 3D name tags', async () => {
+  await with2D(async (page) => {
+    await page.click('#playBtn');
+    // As Link in third person the 3D view shows a name tag over the player.
+    const shownTags = () => [...document.querySelectorAll('#nameTags .nametag')].filter((el) => el.style.display !== 'none').length;
+    await page.evaluate(() => { isLink = true; camMode = 'third'; });
+    await page.waitForFunction(shownTags);
+    await page.evaluate(() => gl.getExtension('WEBGL_lose_context').loseContext());
+    await page.waitForFunction(() => fallback2D && getComputedStyle($('game2d')).display !== 'none');
+    assert.equal(await page.evaluate(shownTags), 0);
+    await page.evaluate(() => { isLink = false; });
+    await playBriefly(page);
+  }, { query: '', viewport: { width: 480, height: 320 } });
+});
+
+// Touch through the browser's own touch events, so pointer events come out
+// with pointerType "touch"; each touch waits two frames.
+async function toucher(page) {
+  const cdp = await page.context().newCDPSession(page);
+  return async (type, points) => {
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  };
+}
+
+test('on the 2D map a finger drags the view and the wheel zooms, through the game\'s own handlers', async () => {
+  await with2D(async (page) => {
+    await page.tap('#playBtn');
+    const box = await page.locator('#game2d').boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const yaw0 = await page.evaluate(() => { camMode = 'third'; return camYaw; });
+    const touch = await toucher(page);
+    await touch('touchStart', [[x, y]]);
+    await touch('touchMove', [[x + 40, y]]);
+    await touch('touchEnd', []);
+    const turned = await page.evaluate((y0) => camYaw - y0, yaw0);
+    assert.ok(Math.abs(turned + 40 * 0.0052) < 1e-9, `a 40-pixel drag turns by ${turned}`);
+    await page.mouse.move(x, y);
+    await page.mouse.wheel(0, 100);
+    await page.waitForFunction(() => Math.abs(camDist - 8.5) < 1e-9);
+  }, { contextOptions: { hasTouch: true } });
+});
