@@ -58,7 +58,7 @@ function initShadow() {
     gl.linkProgram(p);
     gl.deleteShader(vs);  // freed with the program
     gl.deleteShader(fs);
-    if (!gl.getProgramParameter(p, gl.LINK_STATUS)) return;
+    if (!gl.getProgramParameter(p, gl.LINK_STATUS)) { gl.deleteProgram(p); return; }
     depthProg = p;
     depthProg.aPos = gl.getAttribLocation(p, 'aPos');
     depthProg.uMVP = gl.getUniformLocation(p, 'uMVP');
