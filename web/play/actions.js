@@ -108,7 +108,7 @@ function dropFor(type) {
 }
 
 function spawnDrop(kind, x, y, z) {
-  drops.push({ kind, x: x + 0.5, y: y + 0.4, z: z + 0.5, vy: 2.2 });
+  addDrop(kind, x + 0.5, y + 0.4, z + 0.5, 2.2);
 }
 
 // Only the tool that sped this block up wears; a spent tool drops a level.

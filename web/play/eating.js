@@ -119,7 +119,7 @@ function shootBow() {
     return across < BOW_LINE_WIDTH && along > 0 && Math.hypot(rx, rz) <= BOW_RANGE;
   });
   if (target) {
-    drops.push({ kind: target.kind === 'chicken' ? 'feather' : 'meat', x: target.x, y: target.y + 0.4, z: target.z, vy: 1.8 });
+    addDrop(target.kind === 'chicken' ? 'feather' : 'meat', target.x, target.y + 0.4, target.z, 1.8);
     toast('🏹 Acertou! Caiu um item 🎁', 2600);
   } else {
     toast('🏹 Flecha voou longe!', 2000);

@@ -12,7 +12,7 @@ async function canvasCentre(page) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-test('holding the mouse on a log breaks it: the cell is empty, the wood drops, the edit is stored and survives a reload', async () => {
+test('holding the mouse on a log breaks it: the cell is empty, the wood drops and is picked up by walking to it, the edit is stored and survives a reload', async () => {
   await withGame(env, async (page) => {
     const log = await page.evaluate(() => {
       const l = nearestLog(player);
@@ -27,15 +27,25 @@ test('holding the mouse on a log breaks it: the cell is empty, the wood drops, t
     await page.waitForFunction((c) => getBlock(c.x, c.y, c.z) === null, log);
     await page.mouse.up();
     const s = await page.evaluate((c) => ({
-      dropped: drops.some((d) => d.kind === 'wood') || inv.wood > 0,
+      lying: drops.filter((d) => d.kind === 'wood').map((d) => [d.x - c.x, d.z - c.z]),
+      carried: inv.wood,
       wood: stats.wood,
       stored: JSON.parse(localStorage.getItem('tramontilia-edits-v1'))[c.x + ',' + c.y + ',' + c.z],
       mouseMine,
     }), log);
-    assert.equal(s.dropped, true);
+    assert.deepEqual(s.lying, [[0.5, 0.5]], 'the wood lies where the log was');
+    assert.equal(s.carried, 0, 'two blocks away it is not picked up yet');
     assert.equal(s.wood, 1);
     assert.equal(s.stored, '');
     assert.equal(s.mouseMine, false);
+    // Walking up to the trunk picks the wood up.
+    await page.keyboard.down('KeyW');
+    try {
+      await page.waitForFunction(() => inv.wood === 1);
+    } finally {
+      await page.keyboard.up('KeyW');
+    }
+    assert.equal(await page.evaluate(() => drops.some((d) => d.kind === 'wood')), false);
     await reloadGame(page);
     assert.equal(await page.evaluate((c) => getBlock(c.x, c.y, c.z), log), null);
   });

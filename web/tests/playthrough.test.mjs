@@ -1,6 +1,6 @@
 // The first quests as a new player plays them, through the real page with
 // real keys and clicks: walk to the pedestal and take the instrument, break
-// three logs with the mouse, take logs from the chest, craft, place blocks.
+// three logs with the mouse and pick them up, craft, place blocks.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
@@ -78,13 +78,14 @@ test('a new player takes the instrument, breaks three logs, crafts planks, stick
     assert.equal(p.stars, 2);
     assert.equal(p.quest, '⭐ 2 · Missão: aperte CRAFT e faça tábuas e gravetos (0/2)');
     assert.ok(await page.evaluate(() => window.toasts.includes('⭐ Missão cumprida! Você tem 2 estrelas!')));
+    // The logs lie at the foot of the trunk until the player walks over them.
+    assert.equal(await page.evaluate(() => inv.wood), 0);
+    await walkTo(page, { x: trunk[0].x + 0.5, z: trunk[0].z + 0.5 }, 1);
+    await page.waitForFunction(() => inv.wood === 3);
 
-    // 3. Into the house: logs from the chest, then planks and sticks.
+    // 3. Into the house: planks and sticks from the logs.
     await page.evaluate(() => window.__tramo.setPos(spawnPos.x, spawnPos.y, spawnPos.z));
     await walkTo(page, { x: 12.5, z: 12.5 }, 0.6);
-    await clickContext(page, '🧰 ABRIR BAÚ');
-    await page.click('[data-chest-item="wood"]');
-    await page.click('#chestClose');
     await page.click('#menuBtn');
     await page.click('#craftBtn');
     await page.click('[data-craft="0"]');

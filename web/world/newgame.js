@@ -13,7 +13,6 @@ const START_CHEST = [
   ['axe', 1], ['shovel', 1], ['sword', 1],
 ];
 const STAT_NAMES = ['wood', 'crafted', 'tools', 'placed', 'drank', 'ate', 'slept', 'gold', 'ocarina'];
-const START_ANIMALS = ['pig', 'chicken', 'sheep', 'pig', 'chicken'];
 const START_YAW = 1.21;
 
 function resetGame() {
@@ -27,7 +26,7 @@ function resetGame() {
   chest = Object.fromEntries(START_CHEST);
   needs = { health: 10, hunger: 100, thirst: 100, energy: 100 };
   stats = Object.fromEntries(STAT_NAMES.map((name) => [name, 0]));
-  drops = [];
+  resetDrops();
   particles = [];
   day = 1;
   hour = 8;
@@ -40,7 +39,7 @@ function resetGame() {
   camPitch = camMode === 'third' ? 0.42 : 0.12;
   clearLoadedChunks();
   updateLoadedChunk(true);
-  animals = START_ANIMALS.map(newAnimal);
+  resetAnimals();
   spawnBirds();
   updateHUD();
   updateTocarBtn();
@@ -64,16 +63,5 @@ function newPlayer() {
     yaw: START_YAW, walk: 0, onGround: false, inWater: false, headUnder: false,
     trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: 100,
     hurtAt: 0, size: 1,
-  };
-}
-
-// Spread over the meadow south of the house, never into the lake.
-function newAnimal(kind, i) {
-  let ax = 6 + hash2(9.1 * i, 3.3) * 30;
-  const az = 26 + hash2(4.4, 7.7 * i) * 14;
-  if (lakeDistance(ax, az) <= 11) ax = 8 + 3 * i;
-  return {
-    kind, x: ax, y: groundHeight(ax, az), z: az, vy: 0,
-    yaw: hash2(i, 1) * 6.28, walk: 0, timer: hash2(i, 2) * 3, moving: false,
   };
 }

@@ -1,0 +1,140 @@
+// The bird flock: how many show per quality, the flight bounds over a long
+// run through day and night, perch search, songs and the first-sight toast.
+// Each check runs its steps inside one page call, so the frame loop (which
+// also steps the flock) cannot interleave.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useGame } from './harness.mjs';
+import { bodyPage, flatArena } from './body-fixtures.mjs';
+
+const env = useGame(test);
+
+test('six, nine and twelve birds are drawn in leve, bonito and ultra, and the hidden ones keep flying', async () => {
+  const { context, page } = await bodyPage(env);
+  const r = await page.evaluate(() => {
+    const real = drawBird;
+    const drawn = [];
+    window.drawBird = (b, bd) => drawn.push(birds.indexOf(bd));
+    const out = {};
+    try {
+      for (const level of ['leve', 'bonito', 'ultra']) {
+        setQuality(level, false, false);
+        drawn.length = 0;
+        buildDynamicMesh(effQuality(), dayFactor());
+        out[level] = { drawn: drawn.slice(), active: window.__tramo.state().activeBirds };
+      }
+    } finally {
+      window.drawBird = real;
+    }
+    setQuality('leve', false, false);
+    const before = birds.map((b) => [b.x, b.y, b.z]);
+    for (let i = 0; i < 60; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
+    out.moved = birds.map((b, i) => Math.hypot(b.x - before[i][0], b.y - before[i][1], b.z - before[i][2]) > 0.01);
+    return out;
+  });
+  const first = (n) => Array.from({ length: n }, (_, i) => i);
+  assert.deepEqual(r.leve, { drawn: first(6), active: 6 });
+  assert.deepEqual(r.bonito, { drawn: first(9), active: 9 });
+  assert.deepEqual(r.ultra, { drawn: first(12), active: 12 });
+  assert.deepEqual(r.moved, Array(12).fill(true));
+  await context.close();
+});
+
+test('over ten minutes through day and night no bird flies below its ground + 0.05, above 28 or out of the world, and they perch', async () => {
+  const { context, page } = await bodyPage(env);
+  const r = await page.evaluate(() => {
+    setQuality('ultra', false, false);
+    spawnBirds();
+    const spots = [[spawnPos.x, spawnPos.z], [40.5, 60.5], [3.5, 3.5], [100.5, 30.5], [188.5, 120.5], [spawnPos.x, spawnPos.z]];
+    const steps = 36000;
+    let low = Infinity, high = -Infinity, outside = 0;
+    const modes = new Set();
+    for (let i = 0; i < steps; i++) {
+      if (i % 6000 === 0) { const [x, z] = spots[i / 6000]; window.__tramo.setPos(x, groundHeight(x, z), z); }
+      hour = (12 + 24 * i / steps) % 24;
+      timeNow += 1 / 60;
+      stepBirds(1 / 60);
+      for (const b of birds) {
+        low = Math.min(low, b.y - (groundHeight(b.x, b.z) + 0.05));
+        high = Math.max(high, b.y);
+        if (b.x < 1.5 || b.x > W - 1.5 || b.z < 1.5 || b.z > D - 1.5) outside++;
+        modes.add(b.mode);
+      }
+    }
+    return { low, high, outside, modes: [...modes].sort() };
+  });
+  assert.ok(r.low >= -1e-9, `a bird came ${r.low} below its ground + 0.05`);
+  assert.ok(r.high <= 28, `a bird flew up to ${r.high}`);
+  assert.equal(r.outside, 0);
+  assert.deepEqual(r.modes, ['fly', 'land', 'perch', 'takeoff']);
+  await context.close();
+});
+
+test('a bird that wants to land takes the tree top within reach, or without one keeps flying and tries again 8 to 24 s later', async () => {
+  const { context, page } = await bodyPage(env);
+  await flatArena(page, { size: 40 });   // bare ground at 6 for 20 blocks around the player
+  const r = await page.evaluate(() => {
+    const real = Math.random;
+    const bd = birds[0];
+    const decide = (roll) => {
+      Math.random = () => roll;
+      try {
+        Object.assign(bd, { mode: 'fly', timer: 0, perch: null });
+        stepBirds(1 / 60);
+      } finally {
+        Math.random = real;
+      }
+      const p = bd.perch && [bd.perch.x, bd.perch.y, bd.perch.z].map((v) => Math.round(v * 100) / 100);
+      return { mode: bd.mode, timer: Math.round(bd.timer * 100) / 100, perch: p };
+    };
+    const out = { bare: decide(0), unwilling: decide(0.999) };
+    // The search looks at every second column. A low bush does not count;
+    // leaves on a pillar with ground at 9 do.
+    setBlockRaw(90, 6, 80, 'leaves');
+    for (let y = 6; y < 8; y++) setBlockRaw(70, y, 74, 'stone');
+    setBlockRaw(70, 8, 74, 'leaves');
+    out.tree = decide(0);
+    return out;
+  });
+  assert.deepEqual(r.bare, { mode: 'fly', timer: 8, perch: null });
+  assert.deepEqual(r.unwilling, { mode: 'fly', timer: 23.98, perch: null });
+  assert.deepEqual(r.tree, { mode: 'land', timer: 14, perch: [70.5, 9.02, 74.5] });
+  await context.close();
+});
+
+test('birds sing by day with sound on, never at night or with sound off; the first-sight toast waits for daylight and comes once', async () => {
+  const { context, page } = await bodyPage(env);
+  const r = await page.evaluate(() => {
+    const realSfx = sfx, realToast = toast;
+    const chirps = [], toasts = [];
+    window.sfx = (name) => { if (name === 'chirp') chirps.push(hour); };
+    window.toast = (msg) => toasts.push([hour, msg]);
+    const run = (h, sound, seconds) => {
+      hour = h;
+      soundOn = sound;
+      for (let i = 0; i < seconds * 60; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
+    };
+    try {
+      window.__tramo.setPos(spawnPos.x, spawnPos.y, spawnPos.z);
+      spawnBirds();
+      run(12, true, 5);              // not started yet: silent, no toast
+      started = true;
+      paused = true;
+      run(23, true, 30);
+      const night = [chirps.length, toasts.length];
+      run(12, false, 30);
+      const soundOff = chirps.length;
+      run(12, true, 30);
+      return { night, soundOff, chirpHours: [...new Set(chirps)], toasts };
+    } finally {
+      window.sfx = realSfx;
+      window.toast = realToast;
+      soundOn = true;
+    }
+  });
+  assert.deepEqual(r.night, [0, 0]);
+  assert.equal(r.soundOff, 0);
+  assert.deepEqual(r.chirpHours, [12]);
+  assert.deepEqual(r.toasts, [[12, '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!']]);
+  await context.close();
+});
