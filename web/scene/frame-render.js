@@ -14,7 +14,11 @@ const FOG = {
 const BLOCK_MODES = { rainbow: 1, candy: 2 };
 const AIM_COLOR = [1, 1, 1, 0.18];
 
+// Room for a frame with figures, animals and birds before the lists grow.
+const DYN_START_QUADS = 4096;
+
 let coarsePointerQuery = null;
+let dynBuilder = null;
 
 function render() {
   if (fallback2D || !gl) { render2D(); return; }                   // 1
@@ -138,9 +142,13 @@ function drawSkyBackdrop(sc) {
   gl.clear(gl.DEPTH_BUFFER_BIT);
 }
 
-// Everything drawn each frame besides the chunks, in drawing order.
+// Everything drawn each frame besides the chunks, in drawing order. One
+// builder serves every frame: its arrays are kept and only refilled.
 function buildDynamicMesh(q, df) {
-  const b = new MeshBuilder();
+  if (!dynBuilder) dynBuilder = new MeshBuilder(DYN_START_QUADS);
+  const b = dynBuilder;
+  b.n = 0;
+  b.indexCount = 0;
   const ultra = q === 'ultra';
   pushSkyObjects(b, q, df);                                          // 1-4
   pushOcarinaPedestal(b);                                            // 5

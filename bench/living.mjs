@@ -1,0 +1,118 @@
+// Living world in headless Chromium: script time of one frame (render()) in
+// each quality level with the five animals, the whole flock and the
+// third-person Link figure playing its instrument in view, beside the same
+// frame without them; and the same full frame when the dynamic mesh gets a
+// new builder every frame instead of reusing one. Prints medians (and the
+// best run, since other work on the machine skews medians).
+// Run with TRAMO_BUILD=<build dir>:  node bench/living.mjs [runs]
+import { startHost, launchBrowser, newContext } from '../web/tests/harness.mjs';
+
+const RUNS = Number(process.argv[2]) || 5;
+const VIEW = { width: 1280, height: 720 };
+const FRAMES = 40;
+const QUALITIES = ['leve', 'bonito', 'ultra'];
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+async function openPage(browser, url) {
+  const context = await newContext(browser, { viewport: VIEW });
+  context.setDefaultTimeout(180000);
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  // Started but paused: the loop draws and leaves the player, animals and birds to us.
+  await page.evaluate(() => {
+    started = true;
+    paused = true;
+    window.__tramo.setVoxelMod(false);
+    const o = document.getElementById('overlay');
+    if (o) o.classList.add('hidden');
+    // Noon on the meadow south of the house, the camera behind the player looking north-east.
+    hour = 12;
+    window.__tramo.setPos(14.5, groundHeight(14.5, 30.5), 30.5);
+    camMode = 'third';
+    camDist = 7.5;
+    camYaw = 2.4;
+    camPitch = 0.3;
+    player.yaw = camYaw;
+    isLink = true;
+    hasOcarina = true;
+    const ahead = (d, side) => [player.x + d * Math.sin(camYaw) + side * Math.cos(camYaw), player.z + d * Math.cos(camYaw) - side * Math.sin(camYaw)];
+    animals.forEach((a, i) => {
+      [a.x, a.z] = ahead(2 + i, (i % 2 ? 1 : -1) * 1.5);
+      a.y = groundHeight(a.x, a.z);
+      a.moving = true;
+      a.walk = i;
+    });
+    birds.forEach((b, i) => {
+      [b.x, b.z] = ahead(3 + (i % 4), (i % 3 - 1) * 2);
+      b.y = player.y + 2 + 0.6 * Math.floor(i / 4);
+      b.mode = i % 4 ? 'fly' : 'perch';
+    });
+  });
+  return { context, page };
+}
+
+// Milliseconds of script per render(): everything in view, with a fresh
+// dynamic-mesh builder per frame, or without animals, birds and the figure.
+function timeFrames({ quality: q, frames, variant }) {
+  setQuality(q, false, false);
+  playingSong = 1e9;
+  const saved = { animals, birds, drawLocalPlayer: window.drawLocalPlayer };
+  if (variant === 'without') {
+    animals = [];
+    birds = [];
+    window.drawLocalPlayer = () => {};
+  }
+  try {
+    for (let i = 0; i < 5; i++) render();  // re-meshing after the quality change
+    const times = [];
+    for (let i = 0; i < frames; i++) {
+      if (variant === 'fresh') dynBuilder = new MeshBuilder();
+      const t = performance.now();
+      render();
+      times.push(performance.now() - t);
+    }
+    times.sort((a, b) => a - b);
+    return { ms: times[times.length >> 1], boxes: dynBuilder.quadCount / 6 };
+  } finally {
+    animals = saved.animals;
+    birds = saved.birds;
+    window.drawLocalPlayer = saved.drawLocalPlayer;
+  }
+}
+
+const host = await startHost();
+const browser = await launchBrowser();
+try {
+  const variants = ['full', 'fresh', 'without'];
+  const runs = Object.fromEntries(QUALITIES.map((q) => [q, Object.fromEntries(variants.map((v) => [v, []]))]));
+  const boxes = {};
+  for (let k = 0; k < RUNS; k++) {
+    const { context, page } = await openPage(browser, host.url);
+    // One untimed pass, so the first quality measured does not pay for the warm-up.
+    for (const q of QUALITIES) for (const variant of variants) await page.evaluate(timeFrames, { quality: q, frames: 10, variant });
+    for (const q of QUALITIES) {
+      for (const variant of variants) {
+        const r = await page.evaluate(timeFrames, { quality: q, frames: FRAMES, variant });
+        runs[q][variant].push(r.ms);
+        boxes[q + variant] = r.boxes;
+      }
+    }
+    await context.close();
+  }
+  console.log(`render() script time at ${VIEW.width} x ${VIEW.height}, software WebGL, 5 animals + 12 birds (the active ones drawn) + the Link figure playing, third person`);
+  console.log(`(median of ${RUNS} runs of ${FRAMES} frames; best run in brackets; boxes in the dynamic mesh)`);
+  const fmt = (xs) => `${median(xs).toFixed(2)} ms [${Math.min(...xs).toFixed(2)}]`;
+  for (const q of QUALITIES) {
+    const r = runs[q];
+    console.log(`  ${q.padEnd(6)} with everything ${fmt(r.full)} (${boxes[q + 'full']} boxes)  · fresh builder per frame ${fmt(r.fresh)}`
+      + `  · without them ${fmt(r.without)} (${boxes[q + 'without']} boxes)  · they add ${(median(r.full) - median(r.without)).toFixed(2)} ms`);
+  }
+} finally {
+  await browser.close();
+  host.stop();
+}
