@@ -67,6 +67,7 @@ const PAGE_HELPERS = `(() => {
   };
 })()`;
 
+const rgbOf = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
 const near = (got, want, tol = 2) => got.length === want.length && got.every((v, i) => Math.abs(v - want[i]) <= tol);
 const assertColour = (got, want, what) => assert.ok(near(got, want), `${what}: ${got} vs ${want.map(Math.round)}`);
 
@@ -127,6 +128,59 @@ test('with ?semwebgl=1 the map shows the terrain, the lake and the player disc b
     });
     assert.deepEqual(outline.hit, [outline.log.x, outline.log.y, outline.log.z]);
     assertColour(outline.edge, [255, 255, 255], 'outline');
+  });
+});
+
+test('animals, the active birds, drops, the instrument and particles are dots in their colours', async () => {
+  await with2D(async (page) => {
+    await page.click('#playBtn');
+    const s = await page.evaluate(() => {
+      quietMap(12);
+      const o = ocarinaPos;
+      window.__tramo.setPos(o.x, groundHeight(o.x, o.z + 3.5), o.z + 3.5);
+      camYaw = Math.PI / 2;
+      const y = player.y;
+      const bird = (x, z, body) => ({ pal: { body, wing: '#000000', head: '#000000', tail: '#000000', beak: '#000000', parrot: false },
+        x, y: y + 6, z, yaw: 0, pitch: 0, flap: 0, flapAmp: 1, mode: 'fly', timer: 9, orbit: 0, orbitRad: 6, orbitH: 7, orbitSpeed: 0.2, perch: null, seed: 0, featherTimer: 9 });
+      animals.push({ kind: 'pig', x: o.x - 3, y, z: o.z + 2, yaw: 0, walk: 0, timer: 9, moving: false });
+      animals.push({ kind: 'sheep', x: o.x + 3, y, z: o.z + 2, yaw: 0, walk: 0, timer: 9, moving: false });
+      drops.push({ kind: 'apple', x: o.x - 3, y, z: o.z + 5.5, vy: 0 }, { kind: 'semcor', x: o.x + 3, y, z: o.z + 5.5, vy: 0 });
+      particles.push({ x: o.x - 1.5, y: y + 1, z: o.z + 3.5, vx: 0, vy: 0, vz: 0, life: 1, maxLife: 1, color: '#ff00ff', size: 0.1, grav: 0, note: false });
+      // Only the first activeBirdCount() birds are drawn: the one after them is not.
+      const spot = { x: o.x, z: o.z + 6.5 };
+      for (let i = 0; i < activeBirdCount(); i++) birds.push(bird(o.x + 40, o.z, '#123456'));
+      birds.push(bird(spot.x, spot.z, '#2b50c8'));
+      const t = () => view2D.tile;
+      const dot = (x, z, down = 0) => { const p = at(x, z); return px(p.x, p.y + down * t()); };
+      render2D();
+      const got = {
+        pig: dot(o.x - 3, o.z + 2), sheep: dot(o.x + 3, o.z + 2), apple: dot(o.x - 3, o.z + 5.5), plain: dot(o.x + 3, o.z + 5.5),
+        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.25), hidden: dot(spot.x, spot.z, 0.12),
+      };
+      birds[0].x = spot.x;
+      birds[0].z = spot.z;
+      render2D();
+      got.bird = dot(spot.x, spot.z, 0.12);
+      birds.length = 0;
+      render2D();
+      got.under = dot(spot.x, spot.z, 0.12);
+      hasOcarina = true;
+      render2D();
+      got.owned = dot(o.x, o.z, 0.25);
+      hasOcarina = false;
+      return { got, active: activeBirdCount(), apple: ITEM_COLOR.apple };
+    });
+    const g = s.got;
+    assert.ok(s.active >= 1, 'some birds are active');
+    assertColour(g.pig, rgbOf('#f2a0b5'), 'pig');
+    assertColour(g.sheep, rgbOf('#ffffff'), 'sheep');
+    assertColour(g.apple, rgbOf(s.apple), 'apple drop');
+    assertColour(g.plain, rgbOf('#ffffff'), 'drop without a colour');
+    assertColour(g.particle, rgbOf('#ff00ff'), 'particle');
+    assertColour(g.instrument, rgbOf('#ffd23f'), 'instrument on its pedestal');
+    assert.ok(!near(g.owned, rgbOf('#ffd23f')), 'no instrument once owned');
+    assertColour(g.bird, rgbOf('#123456'), 'an active bird in its body colour');
+    assertColour(g.hidden, g.under, 'a bird beyond the active ones');
   });
 });
 
