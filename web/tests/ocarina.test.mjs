@@ -182,22 +182,40 @@ test('with sound off the panel works silently: lights, staff, banner and the dan
     window.spawnNote = (...a) => { window.__notes++; spawn(...a); };
   });
   await page.click('#tocarBtn');
+  // Every hole lighting up, and the finger showing, as they happen: a light
+  // lasts a third of a second, too short to look at afterwards.
+  await page.evaluate(() => {
+    window.__lit = [];
+    window.__finger = 0;
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const now = r.target.classList, was = (r.oldValue || '').split(' ');
+        if (r.target.dataset.note !== undefined && now.contains('lit') && !was.includes('lit')) window.__lit.push(Number(r.target.dataset.note));
+        if (r.target.id === 'ocaFinger' && now.contains('show') && !was.includes('show')) window.__finger++;
+      }
+    }).observe($('ocaWrap'), { subtree: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+  });
   // Saria by pointer: Fá Lá Si · Fá Lá Si.
   for (const n of [2, 3, 4, 2, 3]) await page.click(`.oca-hole[data-note="${n}"]`);
-  const lit = await page.evaluate(() => [document.querySelector('.oca-hole[data-note="3"]').classList.contains('lit'),
-    document.getElementById('ocaFinger').className, window.__notes]);
-  assert.equal(lit[0], true, 'the hole just pressed glows');
-  assert.equal(lit[1], 'oca-finger show');
-  assert.equal(lit[2], 5, 'one music note per hole');
+  const before = await page.evaluate(() => [window.__lit.slice(), window.__finger > 0, window.__notes]);
+  assert.deepEqual(before, [[2, 3, 4, 2, 3], true, 5], 'each pressed hole glows, the finger shows, one music note per hole');
   assert.deepEqual((await panelState(page)).chips, ['♪ Fá', '♪ Lá', '♪ Si', '♪ Fá', '♪ Lá'], 'one click, one note');
+  await page.evaluate(() => { window.__lit = []; });
   await page.click('.oca-hole[data-note="4"]');
   const s = await panelState(page);
   assert.equal(s.banner, '🎵 🌿 Canção da Saria! ♪ ♫ ♪');
+  assert.ok(await page.evaluate(() => playingSong > 0), 'the figure plays');
   // The song lights its holes on timers and sends notes over the player.
-  await page.waitForFunction(() => window.__notes >= 5 + 1 + 2 * 3);
-  assert.ok(await page.evaluate(() => playingSong > 0));
-  await page.waitForFunction(() => !ocaSongPlaying, null, { timeout: 30000 });
-  assert.equal(await page.evaluate(() => window.__audio.nodes), 0, 'no audio node at all');
+  await page.waitForFunction(() => !ocaSongPlaying, null, { timeout: 60000 });
+  const after = await page.evaluate(() => ({
+    lit: [...new Set(window.__lit)].sort(),
+    holes: [...new Set([4].concat(OCA_SONGS[0].melody.map(([f]) => nearestHole(f))))].sort(),
+    notes: window.__notes,
+    nodes: window.__audio.nodes,
+  }));
+  assert.deepEqual(after.lit, after.holes, 'the melody lights its holes');
+  assert.equal(after.notes, 6 + 2 * 17, 'two notes for each of the 17 melody notes');
+  assert.equal(after.nodes, 0, 'no audio node at all');
   assert.deepEqual(page.errors.map(String), []);
   await context.close();
 });
