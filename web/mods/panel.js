@@ -13,6 +13,8 @@ const MOD_CLICKS = [
   ['data-mod-daylock', (v) => pickBuilder('daylock', v)],
 ];
 const MOD_OPTION_BUTTONS = { modOptApples: 'apples', modOptFast: 'fastbreak', modOptVoxel: 'voxelBody' };
+const MOD_CLICK_SELECTOR = MOD_CLICKS.map(([attr]) => '[' + attr + ']')
+  .concat(Object.keys(MOD_OPTION_BUTTONS).map((id) => '#' + id)).join(',');
 const ROOM_NOTES = {
   guest: '🌐 Na sala, céu/blocos/dia seguem quem criou a sala. Pulo, velocidade e tamanho são seus!',
   host: '🌐 Você criou a sala: céu/blocos/dia dos seus mods valem para todo mundo!',
@@ -199,9 +201,9 @@ function copyModCode() {
   }
 }
 
-// The card's file button: the mod files choose the format afterwards.
+// The card's file button: the format buttons below export this mod.
 function chooseModFile(m) {
-  if (typeof selectExportMod === 'function') selectExportMod(m, true);
+  selectExportMod(m, true);
   modsMsg('📤 Agora escolha o formato do arquivo do mod ' + m.emoji + ' ' + m.name + ': .mcpack, .mcaddon ou .jar!');
 }
 
@@ -209,9 +211,7 @@ function chooseModFile(m) {
 // attribute, checked in the order of MOD_CLICKS, then the option buttons.
 function onModsPanelClick(ev) {
   const panel = $('modsPanel');
-  const selector = MOD_CLICKS.map(([attr]) => '[' + attr + ']')
-    .concat(Object.keys(MOD_OPTION_BUTTONS).map((id) => '#' + id)).join(',');
-  const el = ev.target.closest && ev.target.closest(selector);
+  const el = ev.target.closest && ev.target.closest(MOD_CLICK_SELECTOR);
   if (!el || !panel.contains(el)) return;
   for (const [attr, act] of MOD_CLICKS) {
     if (el.hasAttribute(attr)) { act(el.getAttribute(attr)); return; }
