@@ -60,6 +60,8 @@ test('the header shows hearts, low bars, the clock, counts, the eat button and t
 test('the play button starts the game; a new toast replaces the shown one', async () => {
   await withGame(async (page) => {
     assert.equal(await page.evaluate(() => started), false);
+    // By day the flock's first-sight toast would replace the start toast at once.
+    await page.evaluate(() => { birdsToastShown = true; });
     await page.click('#playBtn');
     const s = await page.evaluate(() => ({
       started, playing: document.body.classList.contains('playing'),
