@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ libgtest-dev clang libclang-rt-14-dev curl
-          chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool)
+          chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

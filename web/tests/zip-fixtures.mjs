@@ -1,51 +1,163 @@
-// ZIP files for the mod file tests and benchmark: archives written by
-// Python's zipfile (a standard tool), and hand-made ones for the faults a
-// tool would never write (lying sizes, shared data, bad comments).
+// ZIP files for the mod file tests and benchmark: archives written and
+// checked by Info-ZIP's zip, unzip and zipinfo (standard tools, Debian
+// packages zip and unzip), and hand-made ones for the faults a tool would
+// never write (lying sizes, shared data, bad comments).
 import { spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, utimesSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 
-const PY_WRITE = `
-import base64, io, json, sys, zipfile
-spec = json.load(sys.stdin)
-out = io.BytesIO()
-with zipfile.ZipFile(out, 'w') as z:
-    for e in spec['entries']:
-        data = base64.b64decode(e['b64'])
-        method = zipfile.ZIP_DEFLATED if e.get('deflate') else zipfile.ZIP_STORED
-        z.writestr(zipfile.ZipInfo(e['name'], (2024, 5, 6, 7, 8, 10)), data, compress_type=method)
-    z.comment = spec.get('comment', '').encode()
-sys.stdout.write(base64.b64encode(out.getvalue()).decode())
-`;
+// UTC keeps the DOS times fixed; a UTF-8 locale keeps names as bytes.
+const TOOL_ENV = { ...process.env, TZ: 'UTC', LC_ALL: 'C.UTF-8' };
+const FILE_TIME = new Date(Date.UTC(2024, 4, 6, 7, 8, 10));
 
-const PY_CHECK = `
-import base64, json, sys, zipfile, io
-z = zipfile.ZipFile(io.BytesIO(base64.b64decode(sys.stdin.read())))
-bad = z.testzip()
-print(json.dumps({'bad': bad, 'entries': [
-  {'name': i.filename, 'crc': i.CRC, 'method': i.compress_type, 'flags': i.flag_bits, 'date': list(i.date_time),
-   'made': i.create_version, 'needs': i.extract_version, 'size': i.file_size, 'text': z.read(i).decode('utf-8', 'replace')}
-  for i in z.infolist()]}))
-`;
+function run(cmd, args, { cwd, input, ok = [0] } = {}) {
+  const r = spawnSync(cmd, args, { cwd, input, env: TOOL_ENV, maxBuffer: 64 * 1024 * 1024 });
+  if (r.error) throw new Error(`${cmd}: ${r.error.message} (apt-get install zip unzip)`);
+  if (!ok.includes(r.status)) throw new Error(`${cmd} ${args.join(' ')} exited ${r.status}: ${r.stderr}${r.stdout}`);
+  return r;
+}
 
-function python(script, input) {
-  const r = spawnSync('python3', ['-c', script], { input, maxBuffer: 64 * 1024 * 1024 });
-  if (r.status !== 0) throw new Error('python3: ' + r.stderr);
-  return r.stdout.toString();
+function inTempDir(fn) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'tramo-zip-'));
+  try { return fn(dir); } finally { rmSync(dir, { recursive: true, force: true }); }
 }
 
 const bytesOf = (data) => (typeof data === 'string' ? Buffer.from(data, 'utf8') : Buffer.from(data));
 
-// entries: [{ name, data (text or bytes), deflate }]; a name ending in "/"
-// is a folder.
-export function toolZip(entries, comment = '') {
-  const spec = { comment, entries: entries.map((e) => ({ name: e.name, deflate: !!e.deflate, b64: bytesOf(e.data || '').toString('base64') })) };
-  return Buffer.from(python(PY_WRITE, JSON.stringify(spec)), 'base64');
+// The end record and central directory as stored, read on their own so the
+// fields the tools do not print (the flag bits, the exact comment) come
+// from the bytes and not from the page's reader.
+function centralDirectory(buf) {
+  for (let end = buf.length - 22; end >= Math.max(0, buf.length - 22 - 0xffff); end--) {
+    if (buf.readUInt32LE(end) !== 0x06054b50 || end + 22 + buf.readUInt16LE(end + 20) !== buf.length) continue;
+    const entries = [];
+    let p = buf.readUInt32LE(end + 16);
+    for (let i = buf.readUInt16LE(end + 10); i > 0; i--) {
+      if (buf.readUInt32LE(p) !== 0x02014b50) throw new Error(`no central header at ${p}`);
+      entries.push({ flags: buf.readUInt16LE(p + 8), crc: buf.readUInt32LE(p + 16), size: buf.readUInt32LE(p + 24) });
+      p += 46 + buf.readUInt16LE(p + 28) + buf.readUInt16LE(p + 30) + buf.readUInt16LE(p + 32);
+    }
+    return { comment: buf.subarray(end + 22), entries };
+  }
+  throw new Error('no end of central directory record');
 }
 
-// What Python's zipfile reads in an archive, with its CRC check (bad is the
-// first entry whose CRC does not match, or null).
+// A name as a path under the work folder; anything that would land
+// elsewhere, or that a file system cannot hold, has no place in a fixture.
+function entryPath(root, name) {
+  const parts = name.replace(/\/$/, '').split('/');
+  if (!name || name.startsWith('/') || name.includes('\0') || parts.some((s) => s === '' || s === '.' || s === '..')) {
+    throw new Error(`zip cannot write the entry name ${JSON.stringify(name)}`);
+  }
+  return path.join(root, ...parts);
+}
+
+// entries: [{ name, data (text or bytes), deflate }]; a name ending in "/"
+// is a folder. Each entry is a file (or folder) dated 2024-05-06 07:08:10
+// that zip adds in the order given: -0 stores, the default deflates (zip
+// itself stores an entry that deflate would not make smaller), -X leaves
+// out the Unix extra fields and -z writes the comment. A backslash is an
+// ordinary character in a Linux file name, so zip keeps it in the name.
+export function toolZip(entries, comment = '') {
+  return inTempDir((dir) => {
+    const src = path.join(dir, 'src');
+    const zipFile = path.join(dir, 'out.zip');
+    const seen = new Set();
+    const paths = entries.map((e) => {
+      const p = entryPath(src, e.name);
+      if (seen.has(p)) throw new Error(`entry ${e.name} given twice`);
+      seen.add(p);
+      if (e.name.endsWith('/')) {
+        mkdirSync(p, { recursive: true });
+      } else {
+        mkdirSync(path.dirname(p), { recursive: true });
+        writeFileSync(p, bytesOf(e.data || ''));
+      }
+      return p;
+    });
+    // After every file is written, so no later write moves a folder's time.
+    for (const p of paths) utimesSync(p, FILE_TIME, FILE_TIME);
+    // One zip run per stretch of entries with the same method, appending.
+    for (let i = 0; i < entries.length;) {
+      let j = i;
+      while (j < entries.length && !!entries[j].deflate === !!entries[i].deflate) j++;
+      const names = entries.slice(i, j).map((e) => e.name);
+      run('zip', ['-q', '-X', '-nw', ...(entries[i].deflate ? [] : ['-0']), zipFile, '--', ...names], { cwd: src });
+      i = j;
+    }
+    if (comment) {
+      run('zip', ['-q', '-z', zipFile], { input: comment });
+      // zip turns line ends into CR LF and ends the comment at a lone "."
+      const got = centralDirectory(readFileSync(zipFile)).comment;
+      if (!got.equals(Buffer.from(comment, 'utf8'))) throw new Error(`zip wrote the comment as ${JSON.stringify(got.toString())}`);
+    }
+    return readFileSync(zipFile);
+  });
+}
+
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+const METHODS = [[/^none \(stored\)/, 0], [/^deflated \(enhanced-64k\)/, 9], [/^deflated/, 8], [/^bzipped/, 12], [/^LZMA/, 14]];
+
+// What Info-ZIP reads in an archive: `unzip -t` for the CRC check (bad is
+// the first entry that fails it, or null), `zipinfo -v` for each entry's
+// fields, `unzip -p` for the contents; only the flag bits, which zipinfo
+// does not print, come from the central directory.
 export function toolRead(buf) {
-  return JSON.parse(python(PY_CHECK, Buffer.from(buf).toString('base64')));
+  const bytes = Buffer.from(buf);
+  return inTempDir((dir) => {
+    const file = path.join(dir, 'in.zip');
+    writeFileSync(file, bytes);
+    const central = centralDirectory(bytes);
+
+    const blocks = run('zipinfo', ['-v', file]).stdout.toString().split(/^Central directory entry #\d+:\n-+\n\n/m).slice(1);
+    const entries = blocks.map((block) => {
+      const field = (label) => {
+        const m = new RegExp(`^  ${label}:\\s+(.*)$`, 'm').exec(block);
+        if (!m) throw new Error(`zipinfo printed no "${label}"`);
+        return m[1];
+      };
+      const version = (label) => { const [, a, b] = /^(\d+)\.(\d+)$/.exec(field(label)); return Number(a) * 10 + Number(b); };
+      const methodText = field('compression method');
+      const method = METHODS.find(([re]) => re.test(methodText))?.[1] ?? Number(/^unknown \((\d+)\)/.exec(methodText)?.[1]);
+      if (Number.isNaN(method)) throw new Error(`unknown compression method "${methodText}"`);
+      const d = /^(\d+) (\w{3}) +(\d+) (\d+):(\d+):(\d+)$/.exec(field('file last modified on \\(DOS date/time\\)'));
+      // zipinfo prints a month outside 1-12 as three digits.
+      const month = MONTHS.includes(d?.[2]) ? MONTHS.indexOf(d[2]) + 1 : /^\d{3}$/.test(d?.[2]) ? Number(d[2]) : NaN;
+      if (Number.isNaN(month)) throw new Error(`unreadable date in ${block}`);
+      return {
+        name: /^  (.*)$/m.exec(block)[1],
+        crc: parseInt(field('32-bit CRC value \\(hex\\)'), 16),
+        method,
+        flags: 0,
+        date: [Number(d[1]), month, Number(d[3]), Number(d[4]), Number(d[5]), Number(d[6])],
+        made: version('version of encoding software'),
+        needs: version('minimum software version required to extract'),
+        size: Number(/^(\d+) bytes?$/.exec(field('uncompressed size'))[1]),
+      };
+    });
+    if (entries.length !== central.entries.length) throw new Error(`zipinfo listed ${entries.length} entries, the directory holds ${central.entries.length}`);
+    entries.forEach((e, i) => {
+      const c = central.entries[i];
+      if (c.crc !== e.crc || c.size !== e.size) throw new Error(`entry ${e.name} reads differently in the directory`);
+      e.flags = c.flags;
+    });
+
+    // unzip -t lists every entry in directory order, "OK" or its fault.
+    const tested = run('unzip', ['-t', file], { ok: [0, 1, 2] }).stdout.toString()
+      .split('\n').filter((l) => l.startsWith('    testing: '));
+    if (tested.length !== entries.length) throw new Error(`unzip tested ${tested.length} of ${entries.length} entries`);
+    const badAt = tested.findIndex((l) => !/\sOK$/.test(l));
+
+    // unzip -p writes the entries one after another, in directory order.
+    const out = run('unzip', ['-p', file], { ok: [0, 1, 2] }).stdout;
+    const total = entries.reduce((n, e) => n + e.size, 0);
+    if (out.length !== total) throw new Error(`unzip -p gave ${out.length} bytes, the entries hold ${total}`);
+    let at = 0;
+    for (const e of entries) { e.text = out.subarray(at, at + e.size).toString('utf8'); at += e.size; }
+    return { bad: badAt < 0 ? null : entries[badAt].name, entries };
+  });
 }
 
 export function modRecord(name, extra = {}) {
