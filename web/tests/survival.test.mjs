@@ -107,6 +107,8 @@ test('items: armour, potion, buckets, bow, map, compass and clock', async () => 
 test('sleeping: refused by day and away from the bed, allowed at 18.5 near it, and the wake-up a moment later', async () => {
   await withGame(env, async (page) => {
     const r = await page.evaluate(() => {
+      // The flock's first-sight toast would replace the morning greeting.
+      birdsToastShown = true;
       const sleep = (h) => { hour = h; toast(''); sleeping = 0; trySleep(); return [$('toast').textContent, sleeping]; };
       const out = {};
       out.far = sleep(22);
