@@ -1,2 +1,0 @@
-let hp = 1;
-function toast(msg) { return msg; }

@@ -1,2 +1,0 @@
-let player = null;
-function toast() {}

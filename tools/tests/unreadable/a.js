@@ -1,0 +1,1 @@
+function ok() { return 1; }

@@ -1,0 +1,2 @@
+const greeting = `olá ${ok()}`;
+const broken = `never closed;
