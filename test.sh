@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake make g++ libgtest-dev clang libclang-rt-14-dev curl
+packages=(cmake make g++ libgtest-dev libpng-dev clang libclang-rt-14-dev curl
           chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip)
 missing=()
 for p in "${packages[@]}"; do
