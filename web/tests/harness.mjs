@@ -1,7 +1,9 @@
-// Shared set-up for the page tests: the real built host on a port of its
-// own choosing, and one headless Chromium per test file.
+// How the page tests open the game: the real built host, one browser per
+// test file, and every page through openGame, which hands back a GamePage.
+// Tests use only GamePage's few methods, so that what one browser engine
+// needs (flags, contexts, touch events, file choosers) stays in this file.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, chmodSync, rmSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -10,18 +12,22 @@ import { chromium } from 'playwright-core';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
 export const PEERJS_FILE = path.join(ROOT, 'node_modules/peerjs/dist/peerjs.min.js');
+const PEERJS_PATH = '**/peerjs@1.5.4/dist/peerjs.min.js';
 
-export const CHROMIUM_ARGS = [
-  '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic',
-  // Outside hosts fail at once instead of hanging the page's load event
-  // (this machine has no network); routed requests are answered before this.
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
-];
+// The address flag of the light 2D mode, the default of every page; tests
+// about drawing in 3D open with `query: WEBGL`.
+export const LIGHT_2D = '?leve2d=1';
+export const WEBGL = '';
+// Small enough to draw quickly, tall enough to stay out of the compact layout.
+export const SMALL_VIEW = { width: 640, height: 520 };
+// A first load can take tens of seconds while other browsers share the machine.
+const WAIT_MS = 120000;
 
-// Starts build/host/tramontilia and resolves with { url, port, stop }.
-// A stand-in xdg-open on PATH keeps it from opening a desktop browser.
+// True in the page once start-up has built the world and its 3 x 3 chunks.
+export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
+
+// Starts the built host and resolves with { url, port, stop }. A stand-in
+// xdg-open on PATH keeps it from opening a desktop browser.
 export async function startHost() {
   const stubDir = mkdtempSync(path.join(tmpdir(), 'tramo-open-'));
   writeFileSync(path.join(stubDir, 'xdg-open'), '#!/bin/sh\nexit 0\n');
@@ -44,23 +50,263 @@ export async function startHost() {
   return { url: `http://127.0.0.1:${port}/`, port, stop };
 }
 
-export async function launchBrowser(extraArgs = []) {
+// One host and one browser for a whole test file. Browser-wide needs:
+// `sound` lets audio start without a gesture, `rooms` lets WebRTC connect
+// over loopback; `host: false` starts no host.
+export function useGame(test, options = {}) {
+  const { sound = false, rooms = false, host = true, args = [] } = Array.isArray(options) ? { args: options } : options;
+  const env = {};
+  test.before(async () => {
+    if (host) {
+      env.host = await startHost();
+      env.url = env.host.url;
+    }
+    env.browser = await CHROMIUM.launch({ sound, rooms, args });
+  });
+  test.after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.host) env.host.stop();
+  });
+  return env;
+}
+
+// Opens the game in a fresh browser context and resolves with a GamePage.
+//   query       address query, LIGHT_2D unless given (WEBGL for the 3D view)
+//   url         the host's address, env.url unless given
+//   viewport    { width, height }, SMALL_VIEW unless given
+//   touch, scale, mobile, colorScheme, reducedMotion: the device emulated
+//   clipboard   the page may read and write the clipboard
+//   peerjs      'package' answers the library's request with the npm file
+//               (the CDN's bytes, so the integrity check holds), 'refused'
+//               fails it as offline, or { body } answers with other bytes
+//   initScripts functions (or [function, argument]) run before the page's own
+//   ready       wait until the chunk window is loaded (else only the load event)
+//   helpers     script run on the page after each load, defining test helpers
+//   play        press "▶ JOGAR" once ready
+export async function openGame(env, options = {}) {
+  if (env.newPage) return legacyOpenGame(env, options, arguments[2]);
+  const o = {
+    query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
+    ready: true, helpers: null, play: false, ...options,
+  };
+  const page = await CHROMIUM.open(env.browser, o);
+  try {
+    await page.load(o.url + o.query);
+    if (o.play) await page.click('#playBtn');
+  } catch (e) {
+    await page.close();
+    throw e;
+  }
+  return page;
+}
+
+// openGame, fn(page), then no page error may have been raised (unless
+// `pageErrors: true`); the context is closed whatever happens.
+export async function withGame(env, options, fn) {
+  const page = await openGame(env, options);
+  try {
+    await fn(page);
+    if (!options.pageErrors) assertNoPageErrors(page);
+  } finally {
+    await page.close();
+  }
+}
+
+export function assertNoPageErrors(page) {
+  const errors = page.errors.map(String);
+  if (errors.length) throw new Error('errors raised on the page: ' + errors.join(' | '));
+}
+
+// Everything tests do with a page. Coordinates are CSS pixels of the
+// viewport; keys are KeyboardEvent.code names ('KeyW', 'Space', 'Digit1').
+class GamePage {
+  constructor(options) {
+    this.options = options;
+    this.errors = [];     // uncaught page errors, in order
+    this.requests = [];   // every address the page asked for
+  }
+
+  // Navigates, waits for start-up and defines the helpers.
+  async load(url) {
+    await this.goto(url);
+    await this.afterLoad();
+  }
+
+  async reload() {
+    await this.reloadPage();
+    await this.afterLoad();
+  }
+
+  async afterLoad() {
+    if (this.options.ready) await this.waitForFunction(WINDOW_LOADED);
+    if (this.options.helpers) await this.evaluate(this.options.helpers);
+  }
+
+  // Bounding box { x, y, width, height } of the first element matching.
+  box(selector) {
+    return this.evaluate((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    }, selector);
+  }
+
+  // Centre of the first element matching.
+  async centre(selector) {
+    const b = await this.box(selector);
+    return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+  }
+
+  inputValue(selector) {
+    return this.evaluate((sel) => document.querySelector(sel).value, selector);
+  }
+
+  text(selector) {
+    return this.evaluate((sel) => document.querySelector(sel).textContent, selector);
+  }
+
+  // Waits n animation frames of the page.
+  frames(n = 2) {
+    return this.evaluate((k) => new Promise((resolve) => {
+      const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next));
+      requestAnimationFrame(next);
+    }), n);
+  }
+}
+
+// Chromium through playwright-core, with software WebGL (SwiftShader).
+const CHROMIUM_ARGS = [
+  '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic',
+  // Outside hosts fail at once instead of hanging the page's load event
+  // (this machine has no network); routed requests are answered before this.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
+];
+// Tests draw the 2D canvas and compose the page on the CPU: through
+// SwiftShader both cost more than the whole light 2D mode.
+const LIGHT_ARGS = ['--disable-accelerated-2d-canvas', '--disable-gpu-compositing'];
+const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
+// Without another interface, WebRTC gathers loopback candidates only so.
+export const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
+
+const CHROMIUM = {
+  launch({ sound, rooms, args }) {
+    return launchBrowser([...LIGHT_ARGS, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args]);
+  },
+
+  async open(browser, o) {
+    const context = await browser.newContext({
+      viewport: o.viewport, hasTouch: !!o.touch, isMobile: !!o.mobile, deviceScaleFactor: o.scale || 1,
+      colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference',
+    });
+    context.setDefaultTimeout(WAIT_MS);
+    context.setDefaultNavigationTimeout(WAIT_MS);
+    try {
+      if (o.clipboard) await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      await routePeerJS(context, o.peerjs);
+      for (const s of o.initScripts) {
+        if (Array.isArray(s)) await context.addInitScript(s[0], s[1]);
+        else await context.addInitScript(s);
+      }
+      return new ChromiumPage(context, await context.newPage(), o);
+    } catch (e) {
+      await context.close();
+      throw e;
+    }
+  },
+};
+
+async function routePeerJS(context, peerjs) {
+  const cors = { 'Access-Control-Allow-Origin': '*' };
+  if (peerjs === 'package') {
+    await context.route(PEERJS_PATH, (r) => r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors }));
+  } else if (peerjs === 'refused') {
+    await context.route(PEERJS_PATH, (r) => r.abort());
+  } else {
+    await context.route(PEERJS_PATH, (r) => r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors }));
+  }
+}
+
+// The benchmarks time the browser itself: a plain Chromium with the flags
+// given, and a context whose PeerJS request is answered from the package.
+export function launchBrowser(extraArgs = []) {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_ARGS, ...extraArgs] });
 }
 
-// A fresh context whose PeerJS tag is answered from the npm package (the
-// same bytes the CDN serves, so the integrity check still applies).
 export async function newContext(browser, options = {}) {
   const context = await browser.newContext(options);
-  // Software WebGL on a busy machine can take long to the first frame.
-  context.setDefaultNavigationTimeout(90000);
-  await context.route('**/peerjs@1.5.4/dist/peerjs.min.js', (r) =>
-    r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' } }));
+  context.setDefaultNavigationTimeout(WAIT_MS);
+  await routePeerJS(context, 'package');
   return context;
 }
 
-// Opens the game page and collects page errors into page.errors.
-export async function openGame(context, url, query = '') {
+class ChromiumPage extends GamePage {
+  constructor(context, page, options) {
+    super(options);
+    this.context = context;
+    this.pw = page;
+    page.on('pageerror', (e) => this.errors.push(e));
+    page.on('request', (r) => this.requests.push(r.url()));
+    this.mouse = {
+      move: (x, y) => page.mouse.move(x, y),
+      down: (o) => page.mouse.down(o),
+      up: (o) => page.mouse.up(o),
+      click: (x, y, o) => page.mouse.click(x, y, o),
+      wheel: (dx, dy) => page.mouse.wheel(dx, dy),
+    };
+    this.keyboard = {
+      down: (key) => page.keyboard.down(key),
+      up: (key) => page.keyboard.up(key),
+      press: (key) => page.keyboard.press(key),
+      type: (text) => page.keyboard.type(text),
+    };
+  }
+
+  goto(url) { return this.pw.goto(url); }
+  reloadPage() { return this.pw.reload(); }
+  close() { return this.context.close(); }
+
+  evaluate(fn, arg) { return this.pw.evaluate(fn, arg); }
+
+  // Resolves once fn(arg) is truthy in the page.
+  async waitForFunction(fn, arg, { timeout } = {}) {
+    await this.pw.waitForFunction(fn, arg, timeout ? { timeout } : {});
+  }
+
+  // A click (or tap) at the element's centre once it is visible and still;
+  // `force` skips the wait for an element that never stops moving.
+  click(selector, { button, force } = {}) { return this.pw.click(selector, { button, force }); }
+  tap(selector) { return this.pw.tap(selector); }
+  // Replaces a field's text as typing would.
+  fill(selector, text) { return this.pw.fill(selector, text); }
+  focus(selector) { return this.pw.focus(selector); }
+
+  // Touch points [[x, y], …] by the browser's own touch events, so pointer
+  // events come out with pointerType "touch"; the page handles moves with
+  // its animation frames, so each touch waits for two.
+  async touch(type, points) {
+    if (!this.cdp) this.cdp = await this.context.newCDPSession(this.pw);
+    const touchType = { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type];
+    await this.cdp.send('Input.dispatchTouchEvent', { type: touchType, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    await this.frames(2);
+  }
+
+  setViewport(width, height) { return this.pw.setViewportSize({ width, height }); }
+
+  // Hands a file { name, bytes } to the file input as if the player chose it.
+  chooseFile(selector, { name, bytes }) {
+    return this.pw.setInputFiles(selector, { name, mimeType: 'application/octet-stream', buffer: bytes });
+  }
+
+  // Clicks the selector and resolves with the download it starts: { name, bytes }.
+  async download(selector) {
+    const [d] = await Promise.all([this.pw.waitForEvent('download'), this.pw.click(selector)]);
+    return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
+  }
+}
+
+// Until every test file opens its pages through openGame(env, options).
+async function legacyOpenGame(context, url, query = '') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
@@ -68,27 +314,8 @@ export async function openGame(context, url, query = '') {
   return page;
 }
 
-// True in the page once start-up has built the world and its 3 x 3 chunks.
-export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
-
-// openGame, then waits until start-up has finished.
 export async function openReadyGame(context, url, query = '') {
-  const page = await openGame(context, url, query);
+  const page = await legacyOpenGame(context, url, query);
   await page.waitForFunction(WINDOW_LOADED);
   return page;
-}
-
-// One host and one browser for a whole test file.
-export function useGame(test, extraArgs) {
-  const env = {};
-  test.before(async () => {
-    env.host = await startHost();
-    env.browser = await launchBrowser(extraArgs);
-    env.url = env.host.url;
-  });
-  test.after(async () => {
-    if (env.browser) await env.browser.close();
-    if (env.host) env.host.stop();
-  });
-  return env;
 }
