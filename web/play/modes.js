@@ -39,7 +39,6 @@ function setQuality(q, announce, persist) {
     try { localStorage.setItem(QUALITY_KEY, quality); } catch (e) { /* applies until the page closes */ }
   }
   markAllChunksDirty();
-  meshDirty = true;
   for (const el of document.querySelectorAll('[data-quality-btn]')) {
     el.textContent = QUALITY_LABEL[quality];
     el.setAttribute('aria-label', 'Gráficos: ' + quality + '. Toque para trocar entre Leve, Bonito e Ultra Realista');

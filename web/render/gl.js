@@ -28,6 +28,24 @@ const MAX_SHORT_INDICES = 60000; // first 10000 quads: their vertices stay below
 
 // ---- context -----------------------------------------------------------------
 
+// The game runs on without 3D (a failed start, the light 2D mode).
+function dropGL() {
+  gl = null;
+}
+
+// One more failure summed up in the diagnostic line.
+function noteGLFailure(text) {
+  glDiag += ' | ' + text;
+}
+
+// The drawing buffer's size in device pixels, changed only when it differs.
+function resizeCanvas(w, h) {
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+}
+
 function getContextSafe(cv, type, attrs) {
   try { return attrs ? cv.getContext(type, attrs) : cv.getContext(type); } catch (e) { return null; }
 }
@@ -124,17 +142,8 @@ function initGL() {
   gl.enable(gl.BLEND);
   gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
   gl.disable(gl.CULL_FACE);
-  worldBufs = [];                                                                    // 9
-  waterBufs = [];
-  for (let k = 0; k < CHUNK_BUFFERS; k++) { worldBufs.push(makeBuffer()); waterBufs.push(makeBuffer()); }
-  for (const key of Object.keys(loadedChunks)) {                                     // 10
-    const e = loadedChunks[key];
-    e.dirty = true;
-    e.solidBuf = null;
-    e.waterBuf = null;
-  }
+  renewChunkBuffers(CHUNK_BUFFERS);
   dynBuf = makeBuffer();                                                             // 11
-  meshDirty = true;
   glGeneration++;
   return true;
 }

@@ -130,13 +130,13 @@ function rebuildMesh() {
     const e = loadedChunks[key];
     if (e.dirty || !e.solidBuf || !e.waterBuf) rebuildChunkMesh(e);
   }
-  meshDirty = false;
+  clearMeshDirty();
 }
 
 function rebuildChunkMesh(e) {
   const m = meshChunk(e);
-  if (!e.solidBuf) e.solidBuf = worldBufs.pop() || makeBuffer();
-  if (!e.waterBuf) e.waterBuf = waterBufs.pop() || makeBuffer();
+  if (!e.solidBuf) e.solidBuf = takeChunkBuffer(false);
+  if (!e.waterBuf) e.waterBuf = takeChunkBuffer(true);
   uploadBuffer(e.solidBuf, m.solid);
   uploadBuffer(e.waterBuf, m.water);
   e.torches = m.torches;

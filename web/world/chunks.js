@@ -97,3 +97,32 @@ function markAllChunksDirty() {
   for (const key of Object.keys(loadedChunks)) loadedChunks[key].dirty = true;
   meshDirty = true;
 }
+
+// The renderer looks at the dirty chunks at the start of the next frame.
+function markMeshDirty() {
+  meshDirty = true;
+}
+
+function clearMeshDirty() {
+  meshDirty = false;
+}
+
+// A new GL context: fresh spare buffers, and every loaded chunk is meshed
+// again into it (the buffers it had belonged to the old context).
+function renewChunkBuffers(spares) {
+  worldBufs = [];
+  waterBufs = [];
+  for (let k = 0; k < spares; k++) { worldBufs.push(makeBuffer()); waterBufs.push(makeBuffer()); }
+  for (const key of Object.keys(loadedChunks)) {
+    const e = loadedChunks[key];
+    e.dirty = true;
+    e.solidBuf = null;
+    e.waterBuf = null;
+  }
+  meshDirty = true;
+}
+
+// A spare buffer for a chunk's solid or water mesh, or a new one.
+function takeChunkBuffer(water) {
+  return (water ? waterBufs : worldBufs).pop() || makeBuffer();
+}

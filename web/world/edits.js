@@ -6,6 +6,17 @@ const EDITS_KEY = 'tramontilia-edits-v1';
 
 let edits = {};
 
+// A new world has no changes yet; the stored ones stay until loaded.
+function clearEdits() {
+  edits = {};
+}
+
+// One change by play ("" for air), saved at once with all the others.
+function recordEdit(key, type) {
+  edits[key] = type || '';
+  saveEdits();
+}
+
 // Storage may be missing, full or forbidden: the game then goes on unsaved.
 function saveEdits() {
   try { localStorage.setItem(EDITS_KEY, JSON.stringify(edits)); } catch (e) { /* unsaved */ }

@@ -101,11 +101,11 @@ function terrainHeightMap() {
 // A new grid and an empty edits map, filled; then the saved edits unless
 // skipSavedEdits (a guest joining a room takes the host's edits instead).
 function buildWorld(skipSavedEdits) {
-  world = new Uint8Array(W * D * H);
-  edits = {};
+  const grid = newWorld();
+  clearEdits();
   const heights = terrainHeightMap();
   const rock = new Int8Array(ROCK_VARIANTS.length);
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(x, z, heights[z * W + x], rock);
+  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(grid, x, z, heights[z * W + x], rock);
   const patchCells = new Float64Array(Math.ceil(W / 18) * Math.ceil(D / 18)).fill(NaN);
   for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x], patchCells);
   buildHouse();
@@ -125,7 +125,7 @@ for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
 
 // One column of h cells (written straight into the grid: this runs for
 // every cell of the world), then water up to the lake level.
-function buildColumn(x, z, h, rock) {
+function buildColumn(grid, x, z, h, rock) {
   const nearLake = lakeDistance(x, z) < LAKE.beach;
   const sandy = nearLake && h <= 6;
   const base = z * W + x;
@@ -136,9 +136,9 @@ function buildColumn(x, z, h, rock) {
     else if (y === h - 1) id = h <= WATER_TOP || sandy ? GEN_ID.sand : GEN_ID.grass;
     else if (y >= h - 3) id = sandy ? GEN_ID.sand : GEN_ID.dirt;
     else id = stoneAt(x, y, z, rock);
-    world[base + y * LAYER] = id;
+    grid[base + y * LAYER] = id;
   }
-  for (let y = h; y < WATER_TOP; y++) world[base + y * LAYER] = GEN_ID.water;
+  for (let y = h; y < WATER_TOP; y++) grid[base + y * LAYER] = GEN_ID.water;
 }
 
 // The block id of a stone cell. rock caches the column's variant tests

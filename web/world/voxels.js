@@ -8,11 +8,18 @@ const H = 22;           // blocks along y (up)
 const WATER_TOP = 5;    // generated water fills the cells below this height
 const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its cell
 
-// Replaced by a fresh zeroed grid for every new world (buildWorld).
+// Replaced by a fresh zeroed grid for every new world (newWorld).
 let world = new Uint8Array(W * D * H);
 
 // x fastest, then z, then y: each horizontal layer is one contiguous run.
 function idx(x, y, z) { return (y * D + z) * W + x; }
+
+// A fresh zeroed grid for a new world. Generation fills it column by
+// column through the returned array: that runs for every cell.
+function newWorld() {
+  world = new Uint8Array(W * D * H);
+  return world;
+}
 
 function inWorld(x, y, z) {
   return x >= 0 && x < W && y >= 0 && y < H && z >= 0 && z < D;
@@ -36,10 +43,9 @@ function setBlockRaw(x, y, z, type) {
 function setBlock(x, y, z, type, fromRemote) {
   if (!inWorld(x, y, z)) return;
   setBlockRaw(x, y, z, type);
-  edits[cellKey(x, y, z)] = type || '';
-  saveEdits();
+  recordEdit(cellKey(x, y, z), type);
   markChunkDirty(x, z);
-  meshDirty = true;
+  markMeshDirty();
   if (fromRemote !== true) mpSendBlock(x, y, z, type);
 }
 
