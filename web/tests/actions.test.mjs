@@ -3,17 +3,12 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
-import { withGame, reloadGame } from './rules-fixtures.mjs';
+import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
 
-async function canvasCentre(page) {
-  const box = await page.locator('#game').boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-}
-
 test('holding the mouse on a log breaks it: the cell is empty, the wood drops and is picked up by walking to it, the edit is stored and survives a reload', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const log = await page.evaluate(() => {
       const l = nearestLog(player);
       standBeside(l);
@@ -21,7 +16,7 @@ test('holding the mouse on a log breaks it: the cell is empty, the wood drops an
     });
     assert.ok(log, 'a tree trunk near the house');
     await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.z === c.z; }, log);
-    const at = await canvasCentre(page);
+    const at = await page.centre('#game');
     await page.mouse.move(at.x, at.y);
     await page.mouse.down();
     await page.waitForFunction((c) => getBlock(c.x, c.y, c.z) === null, log);
@@ -46,13 +41,13 @@ test('holding the mouse on a log breaks it: the cell is empty, the wood drops an
       await page.keyboard.up('KeyW');
     }
     assert.equal(await page.evaluate(() => drops.some((d) => d.kind === 'wood')), false);
-    await reloadGame(page);
+    await page.reload();
     assert.equal(await page.evaluate((c) => getBlock(c.x, c.y, c.z), log), null);
   });
 });
 
 test('a right click places the block in hand; a second one within 0.22 s is ignored', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const floor = await page.evaluate(() => {
       // Look down at the ground two cells ahead: the new block goes on top of it.
       const x = Math.floor(player.x) + 2, z = Math.floor(player.z);
@@ -65,22 +60,34 @@ test('a right click places the block in hand; a second one within 0.22 s is igno
       return c;
     });
     await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.ny === 1; }, floor);
-    const at = await canvasCentre(page);
-    // Two presses in one go: the second comes before 0.22 s of game time.
-    await page.evaluate(() => { window.placedAt = []; window.__t0 = timeNow; });
-    await page.mouse.click(at.x, at.y, { button: 'right' });
-    await page.mouse.click(at.x, at.y, { button: 'right' });
-    const s = await page.evaluate((c) => ({
-      top: getBlock(c.x, c.y + 1, c.z), above: getBlock(c.x, c.y + 2, c.z), plank: inv.plank, placed: stats.placed,
-      quick: timeNow - window.__t0 < 0.22,
-    }), floor);
+    const at = await page.centre('#game');
+    // Two presses in one go: the second comes before 0.22 s of game time. Game
+    // time runs with the clock, so on a busy machine the pair may come too
+    // slowly to say anything: then the block goes and the pair comes again.
+    let s;
+    for (let attempt = 0; attempt < 5; attempt++) {
+      await page.evaluate((c) => {
+        setBlockRaw(c.x, c.y + 1, c.z, null);
+        inv.plank = 5;
+        stats.placed = 0;
+        placeCooldown = 0;
+        window.__t0 = timeNow;
+      }, floor);
+      await page.mouse.click(at.x, at.y, { button: 'right' });
+      await page.mouse.click(at.x, at.y, { button: 'right' });
+      s = await page.evaluate((c) => ({
+        top: getBlock(c.x, c.y + 1, c.z), above: getBlock(c.x, c.y + 2, c.z), plank: inv.plank, placed: stats.placed,
+        quick: timeNow - window.__t0 < 0.22,
+      }), floor);
+      if (s.quick) break;
+    }
     assert.equal(s.quick, true, 'both clicks landed within 0.22 s of game time');
     assert.deepEqual([s.top, s.above, s.plank, s.placed], ['plank', null, 4, 1]);
   });
 });
 
 test('placing: refusals, the player\'s own box (a torch may go there), water is replaced, creative keeps the count', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       const px = Math.floor(player.x), py = Math.floor(player.y), pz = Math.floor(player.z);
       const aimAt = (x, y, z, nx, ny, nz) => { window.raycastAim = () => ({ x, y, z, nx, ny, nz, type: getBlock(x, y, z) || 'stone' }); };
@@ -137,7 +144,7 @@ test('placing: refusals, the player\'s own box (a torch may go there), water is 
 });
 
 test('breaking time follows the hit points, the mode and the tool; only the matching tool wears', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       // Counts the fixed steps needed to break a block of this type.
       const stepsFor = (type, setup) => {
@@ -214,7 +221,7 @@ test('breaking time follows the hit points, the mode and the tool; only the matc
 });
 
 test('drops: leaves roll apple, leaf, stick, feather or nothing; grass may add wheat or carrot; logs and gold count for the quests', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       const real = Math.random;
       window.spawnParticles = () => {};

@@ -3,14 +3,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
-import { withGame } from './rules-fixtures.mjs';
+import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
 
 const FAR_FROM_TABLES = 'window.__tramo.setPos(40.5, groundHeight(40, 60), 60.5)';
 
 test('the recipe table holds 73 recipes in order, with the generated tools and wood variants', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => ({
       n: RECIPES.length,
       names: [0, 4, 36, 37, 41, 52, 53, 59, 60, 66, 72].map((i) => RECIPES[i].name),
@@ -32,7 +32,7 @@ test('the recipe table holds 73 recipes in order, with the generated tools and w
 });
 
 test('crafting: the table-nearby rule, missing parts, owned-tool blocking, and creative still pays', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     await page.evaluate(FAR_FROM_TABLES);
     await page.evaluate(() => { inv.plank = 1; inv.stick = 2; });
     await page.click('#menuBtn');
@@ -77,8 +77,8 @@ test('crafting: the table-nearby rule, missing parts, owned-tool blocking, and c
 });
 
 test('the backpack: select a block, eat, wear, use; tools show their level and wear', async () => {
-  await withGame(env, async (page) => {
-    await page.evaluate(() => { inv.plank = 2; inv.helmet = 1; inv.bread = 1; inv.apple = 0; tools.axe = 2; toolDur.axe = 99; inv.axe = 1; needs.hunger = 20; });
+  await withPlay(env, async (page) => {
+    await page.evaluate(() => { inv.plank = 2; inv.helmet = 1; inv.bread = 1; inv.apple = 0; tools.axe = 2; toolDur.axe = 99; inv.axe = 1; });
     await page.click('#menuBtn');
     await page.click('#invBtn');
     const entry = (k) => page.evaluate((k) => {
@@ -92,6 +92,8 @@ test('the backpack: select a block, eat, wear, use; tools show their level and w
     assert.equal((await entry('plank'))[0], 'inv-item sel');
     await page.click('[data-inv-item="helmet"]');
     assert.deepEqual(await entry('helmet'), ['inv-item', '⛑️capacete ✓ vestida×1']);
+    // Hunger runs down with the game's clock: set it right before the bite.
+    await page.evaluate(() => { needs.hunger = 20; });
     await page.click('[data-inv-item="bread"]');
     assert.deepEqual(await page.evaluate(() => [inv.bread, Math.round(needs.hunger), selected]), [0, 75, 'bread']);
     assert.equal(await page.evaluate(() => document.querySelector('[data-inv-item="ocarina"]')), null);
@@ -102,7 +104,7 @@ test('the backpack: select a block, eat, wear, use; tools show their level and w
 });
 
 test('"Pegar tudo" on the full chest gives the tools at level 1 and adds everything else, with one toast', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     await page.evaluate(() => { tools.axe = 3; inv.apple = 2; inv.stone = 1; });
     await page.evaluate(() => openChest());
     const first = await page.evaluate(() => [$('chestStatus').textContent, document.querySelectorAll('#chestList .chest-item').length,

@@ -2,11 +2,12 @@
 // checked on the served page with real clicks where a player would click.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame } from './harness.mjs';
-import { withGame as withPage, reloadGame } from './rules-fixtures.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { useGame, WEBGL } from './harness.mjs';
+import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
-const withGame = (fn, options) => withPage(env, fn, options);
+const withGame = (fn, options) => withPlay(env, fn, options);
 
 const visiblePanels = (page) => page.evaluate(() =>
   PANEL_IDS.filter((id) => !$(id).classList.contains('hidden')));
@@ -70,7 +71,7 @@ test('the play button starts the game; a new toast replaces the shown one', asyn
     assert.deepEqual(s, { started: true, playing: true, overlay: true,
       toast: '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!' });
     await page.evaluate(() => { toast('um', 300); toast('dois', 900); });
-    await page.waitForTimeout(500);
+    await sleep(500);
     assert.deepEqual(await page.evaluate(() => [$('toast').textContent, $('toast').classList.contains('show')]), ['dois', true]);
     await page.waitForFunction(() => !$('toast').classList.contains('show'));
     await page.click('#menuBtn');
@@ -106,6 +107,7 @@ test('at most one panel is ever visible; close buttons and backdrops close it', 
 
 test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {
   await withGame(async (page) => {
+    await page.evaluate(() => { $('toast').textContent = ''; });  // the light 2D mode's greeting
     await page.click('[data-start-mode="creative"]');
     let s = await page.evaluate(() => ({
       gameMode, badge: $('modeBadge').textContent, fly: $('flyPad').classList.contains('show'), toast: $('toast').textContent,
@@ -129,6 +131,7 @@ test('modes: the start screen chooses silently, the mode panel announces; unknow
   }, { play: false });
 });
 
+// In 3D: the light 2D mode draws in "leve" whatever is stored.
 test('the quality chosen with the buttons survives a reload; an automatic downgrade is not stored', async () => {
   await withGame(async (page) => {
     const start = await page.evaluate(() => quality);
@@ -145,12 +148,12 @@ test('the quality chosen with the buttons survives a reload; an automatic downgr
     assert.deepEqual(seen.map((s) => s[2]), seen.map((s) => label[s[0]]));
     // Land on "ultra" as the player's choice, then reload.
     while (await page.evaluate(() => quality) !== 'ultra') await page.click('#overlay [data-quality-btn]');
-    await reloadGame(page);
+    await page.reload();
     assert.equal(await page.evaluate(() => quality), 'ultra');
     // The watchdog's downgrade applies now but is forgotten at the next load.
     await page.evaluate(() => setQuality('leve', false, false));
     assert.deepEqual(await page.evaluate(() => [quality, localStorage.getItem('tramoQuality')]), ['leve', 'ultra']);
-    await reloadGame(page);
+    await page.reload();
     assert.equal(await page.evaluate(() => quality), 'ultra');
-  }, { play: false });
+  }, { play: false, query: WEBGL });
 });

@@ -4,7 +4,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
-import { withGame } from './rules-fixtures.mjs';
+import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
 
@@ -35,15 +35,10 @@ async function aimAndWait(page, cell, face) {
   });
 }
 
-async function canvasCentre(page) {
-  const box = await page.locator('#game').boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-}
-
 const progress = (page) => page.evaluate(() => ({ stars, quest: $('quest').textContent, toast: $('toast').textContent }));
 
 test('a new player takes the instrument, breaks three logs, crafts planks, sticks and a pick, and builds', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     await page.evaluate(() => {
       window.toasts = [];
       const real = toast;
@@ -66,7 +61,7 @@ test('a new player takes the instrument, breaks three logs, crafts planks, stick
       return [0, 1, 2].map((dy) => ({ x: l.x, y: l.y + dy, z: l.z })).filter((c) => getBlock(c.x, c.y, c.z) === 'log');
     });
     assert.equal(trunk.length, 3, 'a trunk of three logs');
-    const at = await canvasCentre(page);
+    const at = await page.centre('#game');
     await page.mouse.move(at.x, at.y);
     for (const cell of trunk) {
       await aimAndWait(page, cell);

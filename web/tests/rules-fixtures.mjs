@@ -1,38 +1,11 @@
-// Shared set-up of the gameplay tests: a started game in a fresh context, and
-// page-side helpers to stand beside a block and look at it.
-import assert from 'node:assert/strict';
-import { newContext, openGame, WINDOW_LOADED as LOADED } from './harness.mjs';
+// Shared set-up of the gameplay tests: a started game, and page-side helpers
+// to stand beside a block and look at it.
+import { withGame } from './harness.mjs';
 
-export { LOADED };
-
-// Opens the page, presses play unless told not to, runs fn, and checks that
-// the page threw nothing.
-export async function withGame(env, fn, { play = true, initScript } = {}) {
-  const context = await newContext(env.browser);
-  // A first load can take tens of seconds on a busy machine.
-  context.setDefaultTimeout(120000);
-  if (initScript) await context.addInitScript(initScript);
-  try {
-    const page = await openGame(context, env.url);
-    await page.waitForFunction(LOADED);
-    await page.evaluate(PAGE_HELPERS);
-    if (play) await page.click('#playBtn');
-    await fn(page, context);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
-}
-
-export async function reloadGame(page) {
-  await page.reload();
-  await page.waitForFunction(LOADED);
-  await page.evaluate(PAGE_HELPERS);
-}
-
-// Defined on the page: nearestLog(), standBeside(cell) -> the standing spot,
-// lookAt(cell) turning the first-person camera to the cell's centre.
-const PAGE_HELPERS = `(() => {
+// Defined on the page: nearestLog(from), spotBeside(cell) -> the standing
+// spot two cells off a trunk, standBeside(cell) going there, lookAt(cell)
+// turning the first-person camera to the cell's centre.
+export const PLAY_HELPERS = `(() => {
   window.nearestLog = (from) => {
     let best = null;
     for (let x = 2; x < 70; x++) for (let z = 2; z < 70; z++) {
@@ -67,3 +40,9 @@ const PAGE_HELPERS = `(() => {
     camPitch = Math.atan2(dy, Math.hypot(dx, dz));
   };
 })()`;
+
+// A game in the light 2D mode, started with "▶ JOGAR" unless `play: false`,
+// with the helpers above; fn(page), then no page error may have been raised.
+export function withPlay(env, fn, options = {}) {
+  return withGame(env, { play: true, helpers: PLAY_HELPERS, ...options }, fn);
+}

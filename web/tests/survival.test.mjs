@@ -3,12 +3,12 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
-import { withGame } from './rules-fixtures.mjs';
+import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
 
 test('eating picks the food in hand, then apples, then the first held food; creative keeps counts; spectator refuses', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       const eat = (hand, held, mode = 'survival') => {
         setGameMode(mode);
@@ -48,7 +48,7 @@ test('eating picks the food in hand, then apples, then the first held food; crea
 });
 
 test('items: armour, potion, buckets, bow, map, compass and clock', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       const use = (k) => { toast(''); useItem(k); return $('toast').textContent; };
       const out = {};
@@ -105,7 +105,7 @@ test('items: armour, potion, buckets, bow, map, compass and clock', async () => 
 });
 
 test('sleeping: refused by day and away from the bed, allowed at 18.5 near it, and the wake-up a moment later', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       // The flock's first-sight toast would replace the morning greeting.
       birdsToastShown = true;
@@ -137,7 +137,7 @@ test('sleeping: refused by day and away from the bed, allowed at 18.5 near it, a
 });
 
 test('needs run down and hurt only in survival: at most once per 4 s, with the first empty need\'s message', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       window.updateWeather = () => {};
       const out = {};
@@ -186,7 +186,7 @@ test('needs run down and hurt only in survival: at most once per 4 s, with the f
 });
 
 test('the clock: a day lasts 7 minutes, midnight starts the next day, the mods can lock it; drinking needs the lake', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       window.updateWeather = () => {};
       const out = {};
@@ -221,7 +221,7 @@ test('the clock: a day lasts 7 minutes, midnight starts the next day, the mods c
 });
 
 test('quests complete in order: three logs before the instrument give two stars at once when it is taken', async () => {
-  await withGame(env, async (page) => {
+  await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       window.sfxLog = [];
       const realSfx = sfx;
