@@ -31,6 +31,11 @@ function resetOcarina() {
   renderOcaStaff();
 }
 
+// The playing pose wears off with the player's steps.
+function wearPlayingSong(dt) {
+  playingSong = Math.max(0, playingSong - dt);
+}
+
 // Taking the instrument from its pedestal also makes the player the Link.
 function giveOcarina() {
   hasOcarina = true;
@@ -48,7 +53,6 @@ function openOcarina() {
   ocaBuffer = [];
   renderOcaStaff();
   openPanel('ocarinaPanel');
-  ocarinaOpen = true;
 }
 
 function playOcaNote(i) {

@@ -5,6 +5,11 @@ let soundOn = true;
 let audioCtx = null;
 let audioFailed = false;
 
+// The sound switch of the menu: off, nothing plays and nothing is built.
+function setSoundOn(on) {
+  soundOn = !!on;
+}
+
 // Each tone: [freq, dur, type, vol, slideTo (null: none), delay].
 const SFX = {
   jump: [[320, 0.14, 'sine', 0.045, 540]],

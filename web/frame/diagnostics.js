@@ -42,11 +42,9 @@ window.__tramo = {
   },
   setQuality: (level, announce, persist) => setQuality(level, announce, persist),
   teleport(x, z) {
-    player.x = x;
-    player.z = z;
-    player.y = groundHeight(x, z);
+    placePlayer(x, groundHeight(x, z), z, true);
     updateLoadedChunk(false);
-    meshDirty = true;
+    markMeshDirty();
   },
   setBlock: (x, y, z, type, fromRemote) => setBlock(x, y, z, type, fromRemote),
   getBlock: (x, y, z) => getBlock(x, y, z),
@@ -73,17 +71,17 @@ window.__tramo = {
     };
   },
   setPos(x, y, z) {
-    Object.assign(player, { x, y, z, vx: 0, vy: 0, vz: 0 });
+    placePlayer(x, y, z);
     updateLoadedChunk(false);
   },
   step(dt, dive, jump) {
-    btn.dive = !!dive;
-    btn.jump = !!jump;
+    setHeld('dive', !!dive);
+    setHeld('jump', !!jump);
     try {
       stepPlayer(dt || 0.016);
     } finally {
-      btn.dive = false;
-      btn.jump = false;
+      setHeld('dive', false);
+      setHeld('jump', false);
     }
   },
   setVoxelMod(on) {

@@ -7,9 +7,12 @@ const force2D = /[?&](?:leve2d|semwebgl)=1(?:&|#|$)/.test(location.search);
 const QUALITY_KEY = 'tramoQuality';
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
 
+// The light 2D mode is on: no 3D set-up worked, or the context was lost.
+let fallback2D = false;
+
 function init() {
   loadMods();
-  effMods = computeEffMods();
+  refreshEffMods();
   resetGame();
   applyModEffects(true);
   setGameMode('survival', false);
@@ -52,15 +55,15 @@ function tryInitGL() {
   try {
     return !!initGL();
   } catch (e) {
-    gl = null;
-    glDiag += ' | init:' + String((e && e.message) || e).slice(0, 80);
+    dropGL();
+    noteGLFailure('init:' + String((e && e.message) || e).slice(0, 80));
     return false;
   }
 }
 
 function enter2D() {
   fallback2D = true;
-  gl = null;
+  dropGL();
   setQuality('leve', false, false);
   ensureFallbackCanvas();
   // Name tags follow the 3D camera; the map shows none, so none may linger.

@@ -17,7 +17,6 @@ let sleeping = 0;
 let timeNow = 0;
 let lastTime = 0;
 let accumulator = 0;
-let fallback2D = false;
 let dprScale = 1;
 let fpsAcc = 0;
 let fpsN = 0;
@@ -26,6 +25,20 @@ let contextTimer = 0;
 let hudTimer = 0;
 let appleRainTimer = 0;
 let lastPosSent = 0;
+
+// The play button: from here on the player steps.
+function startGame() {
+  started = true;
+}
+
+function setPaused(on) {
+  paused = !!on;
+}
+
+// Only the scenery moves until the sleep has lasted this long.
+function holdForSleep(seconds) {
+  sleeping = seconds;
+}
 
 function frame(now) {
   // First, so that an error in this frame does not stop the loop.
@@ -96,13 +109,9 @@ function rainApples(dt) {
   appleRainTimer -= dt;
   if (appleRainTimer > 0) return;
   appleRainTimer = APPLE_EVERY;
-  drops.push({
-    kind: 'apple',
-    x: clamp(player.x + Math.random() * 10 - 5, 1.5, W - 1.5),
-    y: player.y + 9,
-    z: clamp(player.z + Math.random() * 10 - 5, 1.5, D - 1.5),
-    vy: -1,
-  });
+  const x = clamp(player.x + Math.random() * 10 - 5, 1.5, W - 1.5);
+  const z = clamp(player.z + Math.random() * 10 - 5, 1.5, D - 1.5);
+  addDrop('apple', x, player.y + 9, z, -1);
 }
 
 // Judged over windows of more than 3 s and 30 frames, only while playing in 3D.

@@ -44,7 +44,7 @@ window.TramontiliaGame = {
   // A position that is not three numbers would leave the player nowhere.
   teleport(x, y, z) {
     if (![x, y, z].every(Number.isFinite)) return;
-    Object.assign(player, { x, y, z, vx: 0, vy: 0, vz: 0 });
+    placePlayer(x, y, z);
     updateLoadedChunk(false);
   },
   pickupOcarina: () => pickupOcarina(),

@@ -199,8 +199,8 @@ function computeEffMods() {
 // on, the first time since the page loaded.
 function applyModEffects(silent) {
   const was = effMods || {};
-  effMods = computeEffMods();
-  if (player) player.size = effMods.size;
+  refreshEffMods();
+  setPlayerSize(effMods.size);
   if (!effMods.voxelBody) endVoxelForms();
   updateModChips();
   updateVoxelBtn();
@@ -234,6 +234,11 @@ function saveMods() {
   try {
     localStorage.setItem(MODS_KEY, JSON.stringify({ active: activeModIds, custom: customMods }));
   } catch (e) { /* the mods last until the page closes */ }
+}
+
+// The merge of the switched-on mods, without pushing it into the game.
+function refreshEffMods() {
+  effMods = computeEffMods();
 }
 
 // Once per browser profile the block body mod comes on by itself; then the

@@ -23,7 +23,6 @@ const ALL_MODS_OFF = { emoji: '🧩', name: 'todos os mods' };
 
 function openMods() {
   openPanel('modsPanel');
-  modsOpen = true;
   renderMods();
 }
 

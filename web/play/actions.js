@@ -95,8 +95,8 @@ function breakBlock(aim) {
   if (kind) spawnDrop(kind, x, y, z);
   if (extra) spawnDrop(extra, x, y, z);
   // The quests count blocks broken, not items picked up.
-  if (kind === 'wood') stats.wood++;
-  if (kind === 'gold') stats.gold++;
+  if (kind === 'wood') countStat('wood');
+  if (kind === 'gold') countStat('gold');
   checkQuests();
 }
 
@@ -115,13 +115,7 @@ function spawnDrop(kind, x, y, z) {
 function wearToolFor(type) {
   const c = toolCategoryFor(type);
   if (!c) return;
-  const t = c.tool;
-  toolDur[t] = (toolDur[t] === undefined ? FRESH_TOOL_USES : toolDur[t]) - 1;
-  if (toolDur[t] > 0) return;
-  tools[t] = Math.max(0, tools[t] - 1);
-  toolDur[t] = FRESH_TOOL_USES;
-  if (tools[t] === 0) inv[t] = 0;
-  toast('💥 Sua ferramenta quebrou! Faça outra no craft 🛠', 3000);
+  if (wearTool(c.tool)) toast('💥 Sua ferramenta quebrou! Faça outra no craft 🛠', 3000);
 }
 
 function placeBlock() {
@@ -143,8 +137,8 @@ function placeBlock() {
   }
   if (SOLID[type] && cellInsidePlayer(x, y, z)) { toast('😅 Não dá para colocar bloco dentro de você!', 2000); return; }
   setBlock(x, y, z, type);
-  if (!creative) inv[selected]--;
-  stats.placed++;
+  if (!creative) takeItem(selected);
+  countStat('placed');
   placeCooldown = timeNow + PLACE_COOLDOWN;
   sfx('place');
   updateHUD();

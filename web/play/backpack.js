@@ -1,9 +1,5 @@
 // The backpack panel: every item kind with its count, to hold, eat, wear or
-// use; the instrument once taken. Also the inventory itself: `inv` (kind ->
-// count) and `tools` (tool -> level, 0 = none).
-
-let inv = {};
-let tools = {};
+// use; the instrument once taken.
 
 function renderInventory() {
   const creative = gameMode === 'creative';
@@ -33,7 +29,6 @@ function itemLabel(k) {
 
 function openInventory() {
   openPanel('invPanel');
-  invOpen = true;
   renderInventory();
 }
 

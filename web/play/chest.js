@@ -1,7 +1,22 @@
-// The house chest panel: its contents (`chest`, filled by a new game) taken
-// one kind at a time or all at once.
+// The house chest panel: its contents (`chest`, filled anew by `resetChest`
+// at each new game) taken one kind at a time or all at once.
+
+// What a new game puts in the chest, in CHEST_ORDER.
+const START_CHEST = [
+  ['diamondblock', 1], ['glowstone', 2], ['pumpkin', 2], ['cherryplanks', 8], ['stonebricks', 8],
+  ['blueglass', 4], ['redwool', 4], ['tnt', 1], ['obsidian', 2], ['apple', 4], ['bread', 2],
+  ['carrot', 3], ['potato', 3], ['melon', 1], ['wood', 6], ['plank', 16], ['stick', 8], ['stone', 8],
+  ['cobble', 8], ['sand', 4], ['glass', 4], ['brick', 4], ['wool', 4], ['torch', 6], ['bed', 1],
+  ['door', 1], ['fence', 6], ['slab', 4], ['stairs', 4], ['furnace', 1], ['iron', 3], ['coal', 4],
+  ['string', 3], ['feather', 2], ['egg', 2], ['wheat', 3], ['bucket', 1], ['map', 1], ['pick', 1],
+  ['axe', 1], ['shovel', 1], ['sword', 1],
+];
 
 let chest = {};
+
+function resetChest() {
+  chest = Object.fromEntries(START_CHEST);
+}
 
 function chestCount(k) {
   return chest[k] || 0;
@@ -22,7 +37,6 @@ function renderChest() {
 
 function openChest() {
   openPanel('chestPanel');
-  chestOpen = true;
   renderChest();
 }
 
@@ -34,12 +48,7 @@ function takeFromChest(item) {
     const n = chestCount(k);
     if (!(n > 0)) continue;
     chest[k] = 0;
-    if (TOOL_KINDS.includes(k)) {
-      tools[k] = Math.max(tools[k] || 0, 1);
-      inv[k] = 1;
-    } else {
-      inv[k] = (inv[k] || 0) + n;
-    }
+    addItem(k, n);
     parts.push(ITEM_ICON[k] + ' ' + itemName(k, n) + ' ×' + n);
   }
   if (parts.length) {

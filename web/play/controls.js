@@ -4,7 +4,6 @@
 // a hold button. The handlers live in keyboard.js, pointer.js, touch.js and
 // gamepad.js.
 
-const PITCH_LIMITS = { first: [-1.35, 1.35], third: [-0.25, 1.25] };
 
 let keys = {};
 let joy = { x: 0, y: 0, active: false };
@@ -18,6 +17,33 @@ function setupInput() {
   setupKeyboard();
   setupCanvasPointer();
   setupTouchControls();
+}
+
+// The handlers' way to change the shared state: a key held or let go, a
+// hold button, the joystick, and the mouse's hold to break.
+function setKey(code, down) {
+  keys[code] = down;
+}
+
+function setHeld(name, on) {
+  btn[name] = on;
+}
+
+function setJoystick(x, y, active) {
+  joy.x = x;
+  joy.y = y;
+  joy.active = active;
+}
+
+function setMouseMine(on) {
+  mouseMine = on;
+}
+
+// Focus left the page: nothing stays held.
+function releaseAllInput() {
+  keys = {};
+  btn.jump = btn.action = btn.flyUp = btn.flyDown = false;
+  mouseMine = false;
 }
 
 function setTouchMode(m) {
@@ -49,11 +75,6 @@ function bindHold(el, on, off) {
   el.addEventListener('contextmenu', (ev) => ev.preventDefault());
 }
 
-// The pitch range of the current camera mode; every look input clamps to it.
-function clampPitch(pitch) {
-  const [lo, hi] = PITCH_LIMITS[camMode] || PITCH_LIMITS.first;
-  return clamp(pitch, lo, hi);
-}
 
 // While the game runs a panel takes every input.
 function playing() { return started && !anyPanelOpen(); }

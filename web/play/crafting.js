@@ -59,25 +59,22 @@ function recipeCard(r, i, st) {
 
 function openCraft() {
   openPanel('craftPanel');
-  craftOpen = true;
   renderCraft();
 }
 
 function doCraft(i) {
   const r = RECIPES[i];
   if (!r || !recipeState(r).ok) { sfx('error'); return; }
-  for (const k of Object.keys(r.cost)) inv[k] -= r.cost[k];
+  for (const k of Object.keys(r.cost)) takeItem(k, r.cost[k]);
   if (r.tool) {
-    tools[r.tool] = Math.max(tools[r.tool] || 0, r.level);
-    toolDur[r.tool] = TOOL_DURABILITY_BASE + TOOL_DURABILITY_PER_LEVEL * r.level;
-    inv[r.tool] = 1;
-    stats.tools++;
+    ownTool(r.tool, r.level, TOOL_DURABILITY_BASE + TOOL_DURABILITY_PER_LEVEL * r.level);
+    countStat('tools');
     toast('🎉 Você fez: ' + r.name + '!', 3000);
   } else {
-    for (const k of Object.keys(r.give)) inv[k] = (inv[k] || 0) + r.give[k];
+    for (const k of Object.keys(r.give)) addItem(k, r.give[k]);
     toast('🎉 Você fez: ' + r.name + '!', 2600);
   }
-  stats.crafted++;
+  countStat('crafted');
   sfx('quest');
   renderCraft();
   updateHUD();

@@ -28,10 +28,10 @@ function eatApple() {
     sfx('error');
     return;
   }
-  if (gameMode !== 'creative') inv[kind]--;
-  needs.hunger = clamp(needs.hunger + FOOD[kind], 0, 100);
-  needs.health = clamp(needs.health + (kind === 'cake' ? 3 : 1), 0, FULL_HEALTH);
-  stats.ate++;
+  if (gameMode !== 'creative') takeItem(kind);
+  changeNeed('hunger', FOOD[kind]);
+  changeNeed('health', kind === 'cake' ? 3 : 1);
+  countStat('ate');
   sfx('eat');
   toast(ITEM_ICON[kind] + ' Nhac! ' + itemName(kind, 1) + ' gostoso!', 1800);
   spawnParticles(player.x, player.y + 1.7 * player.size, player.z, 8, [ITEM_COLOR[kind], '#7fe388'], 1.6, 0.09, 5, 0.6);
@@ -49,7 +49,7 @@ function chooseFood() {
 }
 
 function useItem(kind) {
-  if (kind in FOOD) { selected = kind; updateSelectionUI(); eatApple(); return; }
+  if (kind in FOOD) { holdItem(kind); eatApple(); return; }
   const use = ITEM_USES.find(([matches]) => matches(kind));
   if (use) { use[1](kind); return; }
   toast(ITEM_ICON[kind] + ' ' + itemName(kind, 1) + ': use no craft 🛠', 2400);
@@ -63,21 +63,21 @@ function holds(kind) {
 }
 
 function takeOne(kind) {
-  if (gameMode !== 'creative') inv[kind]--;
+  if (gameMode !== 'creative') takeItem(kind);
 }
 
 function wearArmour(kind) {
   if (!holds(kind)) return;
-  equipped[kind] = !equipped[kind];
-  toast((equipped[kind] ? '🛡️ Vestiu: ' : '🎒 Tirou: ') + itemName(kind, 1), 2400);
+  const worn = toggleArmour(kind);
+  toast((worn ? '🛡️ Vestiu: ' : '🎒 Tirou: ') + itemName(kind, 1), 2400);
   sfx('pop');
 }
 
 function drinkPotion() {
   if (gameMode !== 'creative' && !(inv.potion > 0)) { toast('🧪 Sem poção! Faça no craft.', 2400); return; }
   takeOne('potion');
-  needs.health = FULL_HEALTH;
-  needs.hunger = clamp(needs.hunger + 20, 0, 100);
+  fillNeed('health');
+  changeNeed('hunger', 20);
   toast('🧪 Poção de vida: coração cheio! ❤️', 2800);
   sfx('quest');
   updateHUD();
@@ -86,7 +86,7 @@ function drinkPotion() {
 function fillBucket() {
   if (!holds('bucket')) return;
   if (nearWater()) {
-    if (gameMode !== 'creative') { inv.bucket--; inv.waterbucket = (inv.waterbucket || 0) + 1; }
+    if (gameMode !== 'creative') { takeItem('bucket'); addItem('waterbucket', 1); }
     toast('💧 Balde cheio de água!', 2400);
   } else {
     toast('🪣 Chegue perto do lago pra encher o balde.', 2600);
@@ -97,8 +97,8 @@ function fillBucket() {
 // Quenches thirst but is not a drink at the lake for the quest.
 function emptyWaterBucket() {
   if (!holds('waterbucket')) return;
-  if (gameMode !== 'creative') { inv.waterbucket--; inv.bucket = (inv.bucket || 0) + 1; }
-  needs.thirst = 100;
+  if (gameMode !== 'creative') { takeItem('waterbucket'); addItem('bucket', 1); }
+  fillNeed('thirst');
   toast('💧 Bebeu a água do balde!', 2400);
   sfx('drink');
   updateHUD();

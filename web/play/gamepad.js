@@ -34,8 +34,7 @@ function readGamepad() {
     return Math.abs(v) < PAD_DEAD_ZONE ? 0 : v;
   };
   if (playing()) {
-    camYaw -= axis(2) * PAD_YAW_SPEED;
-    camPitch = clampPitch(camPitch + axis(3) * PAD_PITCH_SPEED);
+    turnCamera(-axis(2) * PAD_YAW_SPEED, axis(3) * PAD_PITCH_SPEED);
   }
   const flying = gameMode === 'creative' || gameMode === 'spectator';
   padState = {

@@ -96,9 +96,14 @@ function updateSelectionUI() {
   }
 }
 
-function selectBlock(kind) {
+// The item in hand, highlighted in the header.
+function holdItem(kind) {
   selected = kind;
   updateSelectionUI();
+}
+
+function selectBlock(kind) {
+  holdItem(kind);
   if (invOpen) renderInventory();
   if (craftOpen) renderCraft();
 }

@@ -26,7 +26,7 @@ const KEY_ACTIONS = {
 
 function setupKeyboard() {
   window.addEventListener('keydown', onKeyDown);
-  window.addEventListener('keyup', (ev) => { keys[ev.code] = false; });
+  window.addEventListener('keyup', (ev) => { setKey(ev.code, false); });
   window.addEventListener('blur', releaseAllInput);
 }
 
@@ -34,7 +34,7 @@ function onKeyDown(ev) {
   // Typing a name or a code never plays.
   const tag = ev.target && ev.target.tagName;
   if (tag === 'INPUT' || tag === 'TEXTAREA') return;
-  keys[ev.code] = true;
+  setKey(ev.code, true);
   if (NO_SCROLL_KEYS.includes(ev.code)) ev.preventDefault();
   if (!started) return;
   ensureAudio();
@@ -53,8 +53,3 @@ function ocarinaKey(ev) {
   if (Object.hasOwn(OCARINA_KEYS, ev.code) && !ev.repeat) playOcaNote(OCARINA_KEYS[ev.code]);
 }
 
-function releaseAllInput() {
-  keys = {};
-  btn.jump = btn.action = btn.flyUp = btn.flyDown = false;
-  mouseMine = false;
-}

@@ -57,7 +57,7 @@ function onClick(el, fn) {
 function pressPlay() {
   ensureAudio();
   if (fallback2D && !force2D) leave2D();
-  started = true;
+  startGame();
   document.body.classList.add('playing');
   $('overlay').classList.add('hidden');
   updateTocarBtn();
@@ -92,13 +92,13 @@ function toggleLink() {
 }
 
 function toggleSound() {
-  soundOn = !soundOn;
+  setSoundOn(!soundOn);
   $('soundBtn').textContent = soundOn ? '🔊 Som ligado' : '🔇 Som desligado';
   if (soundOn) sfx('pop');
 }
 
 function togglePause() {
-  paused = !paused;
+  setPaused(!paused);
   $('pauseBtn').textContent = paused ? '▶ Continuar' : '⏸ Pausar';
   toast(paused ? '⏸ Jogo pausado.' : '▶ Jogo continuando!', 2000);
   closeAllPanels();

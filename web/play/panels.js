@@ -25,18 +25,29 @@ function closeAllPanels() {
 function openPanel(id) {
   closeAllPanels();
   $(id).classList.remove('hidden');
+  markPanelOpen(id);
+}
+
+function markPanelOpen(id) {
+  switch (id) {
+    case 'menuPanel': menuOpen = true; break;
+    case 'craftPanel': craftOpen = true; break;
+    case 'invPanel': invOpen = true; break;
+    case 'modePanel': modeOpen = true; break;
+    case 'chestPanel': chestOpen = true; break;
+    case 'modsPanel': modsOpen = true; break;
+    case 'ocarinaPanel': ocarinaOpen = true; break;
+  }
 }
 
 function openMenu() {
   openPanel('menuPanel');
-  menuOpen = true;
   updateMenuStatus();
   updateHUD();
 }
 
 function openModePanel() {
   openPanel('modePanel');
-  modeOpen = true;
   setGameMode(gameMode);
 }
 
@@ -64,8 +75,7 @@ function updateCamBtn() {
 }
 
 function toggleCamera() {
-  camMode = camMode === 'first' ? 'third' : 'first';
-  camPitch = camMode === 'first' ? clamp(camPitch, -1.35, 1.35) : clamp(camPitch, -0.25, 1.25);
+  switchCamMode();
   updateCamBtn();
   updateMenuStatus();
   toast(camMode === 'first'

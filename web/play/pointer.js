@@ -6,8 +6,6 @@ const LOOK_YAW_PER_PX = 0.0052;
 const LOOK_PITCH_PER_PX = 0.0042;
 const DRAG_CANCELS_BREAK = 6;     // CSS pixels of movement
 const ZOOM_PER_WHEEL = 0.01;
-const CAM_DIST_MIN = 3.5;
-const CAM_DIST_MAX = 13;
 const PINCH_MIN_DIST = 20;
 
 const canvasPointers = new Map(); // pointer id -> { x, y }
@@ -29,13 +27,13 @@ function onCanvasDown(ev) {
   canvasPointers.set(ev.pointerId, { x: ev.clientX, y: ev.clientY });
   if (canvasPointers.size === 2) {
     pinchDist = pointersDistance();
-    mouseMine = false;
+    setMouseMine(false);
     return;
   }
   dragPointer = { id: ev.pointerId, x: ev.clientX, y: ev.clientY, moved: 0 };
   if (!playing()) return;
   if (ev.button === 2) placeBlock();
-  else if (ev.pointerType === 'mouse') mouseMine = true;  // touch and pen never break this way
+  else if (ev.pointerType === 'mouse') setMouseMine(true);  // touch and pen never break this way
 }
 
 function onCanvasMove(ev) {
@@ -45,7 +43,7 @@ function onCanvasMove(ev) {
   p.y = ev.clientY;
   if (canvasPointers.size === 2) {
     const d = pointersDistance();
-    if (camMode === 'third') camDist = clamp(camDist * pinchDist / Math.max(PINCH_MIN_DIST, d), CAM_DIST_MIN, CAM_DIST_MAX);
+    if (camMode === 'third') zoomCamera(camDist * pinchDist / Math.max(PINCH_MIN_DIST, d));
     pinchDist = d;
     return;
   }
@@ -54,22 +52,21 @@ function onCanvasMove(ev) {
   dragPointer.x = ev.clientX;
   dragPointer.y = ev.clientY;
   dragPointer.moved += Math.abs(dx) + Math.abs(dy);
-  if (dragPointer.moved > DRAG_CANCELS_BREAK) mouseMine = false;
-  camYaw -= dx * LOOK_YAW_PER_PX;
-  camPitch = clampPitch(camPitch + dy * LOOK_PITCH_PER_PX);
+  if (dragPointer.moved > DRAG_CANCELS_BREAK) setMouseMine(false);
+  turnCamera(-dx * LOOK_YAW_PER_PX, dy * LOOK_PITCH_PER_PX);
 }
 
 function onCanvasUp(ev) {
   canvasPointers.delete(ev.pointerId);
   if (dragPointer && dragPointer.id === ev.pointerId) {
     dragPointer = null;
-    mouseMine = false;
+    setMouseMine(false);
   }
 }
 
 function onCanvasWheel(ev) {
   ev.preventDefault();
-  if (camMode === 'third') camDist = clamp(camDist + ev.deltaY * ZOOM_PER_WHEEL, CAM_DIST_MIN, CAM_DIST_MAX);
+  if (camMode === 'third') zoomCamera(camDist + ev.deltaY * ZOOM_PER_WHEEL);
 }
 
 function pointersDistance() {

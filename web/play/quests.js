@@ -14,8 +14,26 @@ const QUESTS = [
 ];
 const PICKUP_TOAST = '🎵 Você pegou a ocarina e virou o Link! Aperte o botão 🎵 TOCAR e toque nos furos: a canção da Saria começa com Fá, Lá, Si… Fá, Lá, Si!';
 
+// The counters behind the quests.
+const STAT_NAMES = ['wood', 'crafted', 'tools', 'placed', 'drank', 'ate', 'slept', 'gold', 'ocarina'];
+
 let stars = 0;
 let questIndex = 0;
+let stats = {};
+
+function resetQuests() {
+  stars = 0;
+  questIndex = 0;
+}
+
+function resetStats() {
+  stats = Object.fromEntries(STAT_NAMES.map((name) => [name, 0]));
+}
+
+// One more of what a quest counts (a log broken, a block placed, …).
+function countStat(name) {
+  stats[name]++;
+}
 
 // Only in list order: a later counter that is already full completes its
 // quest as soon as the ones before it are done.

@@ -17,11 +17,35 @@ const REGEN_CHANCE = 0.08;
 const SLEEP_HOLD = 2.2;
 const WAKE_AFTER_MS = 1400;
 const WATER_REACH = 2.5;
+const START_HOUR = 8;
 
 let needs = { health: 10, hunger: 100, thirst: 100, energy: 100 };
-let stats = {};
 let day = 1;
-let hour = 8;
+let hour = START_HOUR;
+
+function resetNeeds() {
+  needs = { health: 10, hunger: 100, thirst: 100, energy: 100 };
+}
+
+function resetClock() {
+  day = 1;
+  hour = START_HOUR;
+}
+
+// Health holds 0 to FULL_HEALTH, the other needs 0 to 100.
+function changeNeed(need, delta) {
+  needs[need] = clamp(needs[need] + delta, 0, need === 'health' ? FULL_HEALTH : 100);
+}
+
+function fillNeed(need) {
+  needs[need] = need === 'health' ? FULL_HEALTH : 100;
+}
+
+// Waking from a faint: full health and at least floor of every other need.
+function reviveNeeds(floor) {
+  needs.health = FULL_HEALTH;
+  for (const need of ['hunger', 'thirst', 'energy']) needs[need] = Math.max(floor, needs[need]);
+}
 
 function stepNeeds(dt) {
   if (!player || gameMode === 'creative' || gameMode === 'spectator') return;
@@ -75,8 +99,8 @@ function nearWater() {
 
 function drinkWater() {
   if (!nearWater()) { toast('💧 Chegue perto do lago para beber água!', 2600); return; }
-  needs.thirst = 100;
-  stats.drank++;
+  fillNeed('thirst');
+  countStat('drank');
   sfx('drink');
   toast('💧 Glup glup! Sede matada!', 2000);
   spawnParticles(player.x, player.y + 1.4, player.z, 10, ['#7fc4ff', '#ffffff'], 1.8, 0.09, 6, 0.6);
@@ -89,7 +113,7 @@ function trySleep() {
   if (!(distTo(bedPos) <= 3.2 || onBed)) { toast('🛏 Chegue perto da cama da casinha para dormir!', 2800); return; }
   const nightLocked = effMods && effMods.daylock === 'night';
   if (hour > 6.5 && hour < 18.5 && !nightLocked) { toast('☀️ Ainda é dia! Durma quando anoitecer.', 2600); return; }
-  sleeping = SLEEP_HOLD;
+  holdForSleep(SLEEP_HOLD);
   sfx('sleep');
   $('fade').style.opacity = '1';
   setTimeout(wakeUp, WAKE_AFTER_MS);
@@ -100,7 +124,7 @@ function wakeUp() {
   hour = 7;
   needs.energy = 100;
   needs.health = Math.min(10, needs.health + 3);
-  stats.slept++;
+  countStat('slept');
   $('fade').style.opacity = '0';
   toast('🌅 Bom dia! Dia ' + day + ' no Tramontília!', 3200);
   updateHUD();

@@ -8,11 +8,12 @@ let joyPointer = null;
 
 function setupTouchControls() {
   setupJoystick();
-  bindHold($('btnJump'), () => { btn.jump = true; }, () => { btn.jump = false; });
-  bindHold($('btnFlyUp'), () => { btn.flyUp = true; btn.jump = true; }, () => { btn.flyUp = false; btn.jump = false; });
-  bindHold($('btnFlyDown'), () => { btn.flyDown = true; }, () => { btn.flyDown = false; });
-  bindHold($('btnDive'), () => { btn.dive = true; }, () => { btn.dive = false; });
-  bindHold($('btnAction'), pressAction, () => { btn.action = false; });
+  bindHold($('btnJump'), () => setHeld('jump', true), () => setHeld('jump', false));
+  bindHold($('btnFlyUp'), () => { setHeld('flyUp', true); setHeld('jump', true); },
+    () => { setHeld('flyUp', false); setHeld('jump', false); });
+  bindHold($('btnFlyDown'), () => setHeld('flyDown', true), () => setHeld('flyDown', false));
+  bindHold($('btnDive'), () => setHeld('dive', true), () => setHeld('dive', false));
+  bindHold($('btnAction'), pressAction, () => setHeld('action', false));
   bindClick('btnEat', () => { ensureAudio(); eatApple(); });
   bindClick('modeMine', () => setTouchMode('mine'));
   bindClick('modePlace', () => setTouchMode('place'));
@@ -30,7 +31,7 @@ function bindClick(id, fn) { $(id).addEventListener('click', fn); }
 function pressAction() {
   ensureAudio();
   if (touchMode === 'place') placeBlock();
-  else btn.action = true;
+  else setHeld('action', true);
 }
 
 function setupJoystick() {
@@ -39,16 +40,14 @@ function setupJoystick() {
     ev.preventDefault();
     try { base.setPointerCapture(ev.pointerId); } catch (e) { /* capture is a nicety */ }
     joyPointer = ev.pointerId;
-    joy.active = true;
+    setJoystick(joy.x, joy.y, true);
     moveJoystick(ev);
   });
   base.addEventListener('pointermove', (ev) => { if (ev.pointerId === joyPointer) moveJoystick(ev); });
   const end = (ev) => {
     if (ev.pointerId !== joyPointer) return;
     joyPointer = null;
-    joy.x = 0;
-    joy.y = 0;
-    joy.active = false;
+    setJoystick(0, 0, false);
     $('joyKnob').style.transform = KNOB_CENTRED;
   };
   base.addEventListener('pointerup', end);
@@ -62,7 +61,6 @@ function moveJoystick(ev) {
   let dx = ev.clientX - (r.left + r.width / 2), dy = ev.clientY - (r.top + r.height / 2);
   const len = Math.hypot(dx, dy);
   if (len > radius) { dx *= radius / len; dy *= radius / len; }
-  joy.x = dx / radius;
-  joy.y = dy / radius;
+  setJoystick(dx / radius, dy / radius, joy.active);
   $('joyKnob').style.transform = `translate(calc(-50% + ${dx}px), calc(-50% + ${dy}px))`;
 }

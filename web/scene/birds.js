@@ -174,11 +174,7 @@ function dropFeather(bd, isActive, dt) {
   if (bd.featherTimer > 0) return;
   bd.featherTimer = 9 + 18 * Math.random();
   if (!isActive || bd.mode !== 'fly' || particles.length >= BIRD_FEATHER_LIMIT) return;
-  particles.push({
-    x: bd.x, y: bd.y - 0.15, z: bd.z,
-    vx: 0.35 * (Math.random() - 0.5), vy: -0.25, vz: 0.35 * (Math.random() - 0.5),
-    life: 2.6, maxLife: 2.6, color: bd.pal.wing, size: 0.09, grav: 0.32, note: false,
-  });
+  spawnFeather(bd.x, bd.y - 0.15, bd.z, bd.pal.wing);
 }
 
 // Now and then a song, by day, with sound on, when an active bird is near.

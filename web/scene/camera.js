@@ -1,6 +1,7 @@
 // The camera: its state (`camYaw`, `camPitch`, `camDist`, `camMode`,
-// `camPos`), the eye and target of a frame (`frameCamera`), the
-// view-projection `matMVP` and the screen projection `project`.
+// `camPos`) and the only functions that change it, the eye and target of a
+// frame (`frameCamera`), the view-projection `matMVP` and the screen
+// projection `project`.
 
 let camYaw = 0.6;            // heading; forward is (sin, cos)
 let camPitch = 0.12;         // positive looks down
@@ -10,6 +11,10 @@ let camPos = { x: 24, y: 12, z: 38 }; // eye of the last 3D frame: the aim ray s
 let lastMVP = null;
 let viewWpx = 1, viewHpx = 1;
 
+const START_PITCH = { first: 0.12, third: 0.42 };
+const PITCH_LIMITS = { first: [-1.35, 1.35], third: [-0.25, 1.25] };
+const CAM_DIST_MIN = 3.5;
+const CAM_DIST_MAX = 13;
 const FOV_Y = 1.15;
 const NEAR_PLANE = 0.1;
 const FAR_PLANE = 160;
@@ -21,6 +26,50 @@ const EYE_HEIGHT = 1.62;
 const THIRD_TARGET_HEIGHT = 1.55;
 const EYE_ABOVE_GROUND = 0.35;
 const EYE_ABOVE_LAKE = 0.25;
+
+// A new game looks the way the player faces; the camera mode stays.
+function resetCamera() {
+  camYaw = START_YAW;
+  camPitch = START_PITCH[camMode === 'third' ? 'third' : 'first'];
+}
+
+// Looking around: the heading turns freely, the pitch stays in its range.
+function turnCamera(dYaw, dPitch) {
+  camYaw += dYaw;
+  camPitch = clampPitch(camPitch + dPitch);
+}
+
+// The pitch range of the current camera mode; every look input clamps to it.
+function clampPitch(pitch) {
+  const [lo, hi] = PITCH_LIMITS[camMode] || PITCH_LIMITS.first;
+  return clamp(pitch, lo, hi);
+}
+
+// The third-person distance, kept within its range.
+function zoomCamera(dist) {
+  camDist = clamp(dist, CAM_DIST_MIN, CAM_DIST_MAX);
+}
+
+// First person to third and back; the pitch moves into the new range.
+function switchCamMode() {
+  camMode = camMode === 'first' ? 'third' : 'first';
+  camPitch = clampPitch(camPitch);
+}
+
+// What the last drawn frame saw: the eye (the aim ray starts there), its
+// view-projection matrix, and the canvas size in CSS pixels.
+function setCamPos(eye) {
+  camPos = eye;
+}
+
+function setLastMVP(mvp) {
+  lastMVP = mvp;
+}
+
+function setViewSize(w, h) {
+  viewWpx = w;
+  viewHpx = h;
+}
 
 // Eye and target of this frame: the orbit before the start, else first or third person.
 function frameCamera() {

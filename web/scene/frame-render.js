@@ -27,7 +27,7 @@ function render() {
   sizeCanvas(q);                                                    // 2
   if (meshDirty) rebuildMesh();                                     // 3
   const { eye, target } = frameCamera();                            // 4
-  camPos = eye;
+  setCamPos(eye);
   const df = dayFactor();
   if (q === 'ultra' && shadowOK && df > 0.04) {                     // 5
     const c = started && player ? { x: player.x, y: player.y + 2, z: player.z }
@@ -39,7 +39,7 @@ function render() {
   const sc = underwater ? SKY_UNDERWATER : skyColors();
   gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);                // 7
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
-  lastMVP = matMVP(eye, target, canvas.width / canvas.height);
+  setLastMVP(matMVP(eye, target, canvas.width / canvas.height));
   setFrameUniforms(q, ultra, sc, underwater, eye, df);              // 8
   drawSkyBackdrop(sc);                                              // 9
   const u = prog.uni;
@@ -70,12 +70,8 @@ function sizeCanvas(q) {
   const ratio = Math.min(window.devicePixelRatio || 1, cap) * (q === 'leve' ? LEVE_DPR : 1) * dprScale;
   const w = Math.max(2, Math.round(rect.width * ratio));
   const h = Math.max(2, Math.round(rect.height * ratio));
-  if (canvas.width !== w || canvas.height !== h) {
-    canvas.width = w;
-    canvas.height = h;
-  }
-  viewWpx = rect.width;
-  viewHpx = rect.height;
+  resizeCanvas(w, h);
+  setViewSize(rect.width, rect.height);
   gl.viewport(0, 0, w, h);
 }
 

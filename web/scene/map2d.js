@@ -107,7 +107,7 @@ function sizeMapCanvas(c) {
 // No 3D frame places the camera here, so the aim ray starts at the player's
 // own eye: the hit is next to or under the player, along the heading line.
 function anchorAim2D() {
-  camPos = { x: player.x, y: player.y + EYE_HEIGHT * (player.size || 1), z: player.z };
+  setCamPos({ x: player.x, y: player.y + EYE_HEIGHT * (player.size || 1), z: player.z });
 }
 
 // Pixel position of a world point (+x to the right, +z downward).

@@ -15,6 +15,10 @@ const SPLASH = {
 
 let particles = [];
 
+function resetParticles() {
+  particles = [];
+}
+
 function particleCap() {
   return PARTICLE_CAP[effQuality()] || PARTICLE_CAP.bonito;
 }
@@ -66,6 +70,15 @@ function splashAt(x, z, big) {
   spawnParticles(x, surface + 0.08, z, n, SPLASH_COLORS, s.speed, s.size, 8, s.life);
   spawnBubbles(x, Math.max(0.5, surface - 0.8), z, s.bubbles);
   sfx(s.sound);
+}
+
+// A feather drifting down from a flying bird, in its wing colour.
+function spawnFeather(x, y, z, color) {
+  particles.push({
+    x, y, z,
+    vx: 0.35 * (Math.random() - 0.5), vy: -0.25, vz: 0.35 * (Math.random() - 0.5),
+    life: 2.6, maxLife: 2.6, color, size: 0.09, grav: 0.32, note: false,
+  });
 }
 
 function spawnNote(x, y, z) {

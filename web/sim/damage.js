@@ -13,7 +13,7 @@ const DUST_COLORS = ['#d9c9a3', '#ffffff'];
 function hurt(amount, msg) {
   if (gameMode !== 'survival') return;
   if (player.hurtAt && timeNow - player.hurtAt < HURT_PAUSE) return;
-  player.hurtAt = timeNow;
+  markPlayerHurt();
   let protection = 0;
   for (const piece of Object.keys(equipped || {})) if (equipped[piece]) protection += ARMOR[piece] || 0;
   const share = 1 - Math.min(ARMOR_MAX_SHARE, ARMOR_PER_POINT * protection);
@@ -22,7 +22,7 @@ function hurt(amount, msg) {
     toast('🛡️ A armadura te protegeu!', 2000);
     return;
   }
-  needs.health = Math.max(0, needs.health - dealt);
+  changeNeed('health', -dealt);
   sfx('hurt');
   if (msg) toast(msg, 2600);
   if (needs.health <= 0) faint();
@@ -32,10 +32,9 @@ function hurt(amount, msg) {
 // Back to the house with nothing lost.
 function faint() {
   toast('💫 Você desmaiou e acordou na casinha!', 3600);
-  Object.assign(player, { x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0 });
+  placePlayer(spawnPos.x, spawnPos.y, spawnPos.z);
   updateLoadedChunk(false);
-  needs.health = 10;
-  for (const need of ['hunger', 'thirst', 'energy']) needs[need] = Math.max(55, needs[need]);
+  reviveNeeds(55);
   sfx('quest');
 }
 
@@ -43,7 +42,7 @@ function onHardLanding(vy) {
   const p = player;
   spawnParticles(p.x, p.y + 0.15, p.z, 14, DUST_COLORS, 2.4, 0.1, 6, 0.6);
   if (voxelBodyOn()) {
-    voxelSplat = SPLAT_TIME;
+    splatVoxelBody(SPLAT_TIME);
     sfx('splat');
     toast('🧊 Espirrou em bloquinhos! Já junta sozinho…', 2400);
     const pal = playerPalette();

@@ -1,6 +1,6 @@
 // Dropped items (`drops`): made by `addDrop`, falling, resting and lifted
 // in the lake, and picked up near the player (`stepDrops`), who gets them
-// through `giveItem`, the one way items reach the backpack from the world.
+// through the inventory's `giveItem`.
 
 const DROP_GRAVITY = 18;
 const DROP_WATER_LIFT = 1.5;      // blocks per second
@@ -8,7 +8,6 @@ const DROP_FLOAT_BELOW = 0.2;     // the lake never lifts a drop higher than thi
 const DROP_PICK_RADIUS = 1.35;
 const DROP_CENTRE = 0.3;          // the drop's point above its bottom
 const PLAYER_PICK_AT = 0.9;       // the player's point above the feet
-const PICK_TOAST_MS = 1500;
 
 let drops = [];
 
@@ -53,18 +52,3 @@ function nearPlayer(d) {
   return dx * dx + dy * dy + dz * dz < DROP_PICK_RADIUS * DROP_PICK_RADIUS;
 }
 
-// Tools are owned, not counted: one of each at most, at least level 1.
-function giveItem(kind, n, announce) {
-  const count = n === undefined ? 1 : n;
-  if (TOOL_KINDS.includes(kind)) {
-    tools[kind] = Math.max(tools[kind] || 0, 1);
-    inv[kind] = 1;
-  } else {
-    inv[kind] = (inv[kind] || 0) + count;
-  }
-  if (announce) {
-    sfx('pick');
-    toast('🎒 +' + count + ' ' + itemName(kind, count) + ' ' + (ITEM_ICON[kind] || ''), PICK_TOAST_MS);
-  }
-  updateHUD();
-}

@@ -1,10 +1,15 @@
 // The player step (`stepPlayer`): input, walking, jumping, gravity, flying,
 // swimming and the boat, collisions axis by axis (`collidesAt`, `moveAxis`),
 // hard landings, oxygen, the wake, and the page classes that follow the
-// water. The record `player` is made by the new game.
+// water. The record `player` is made here (`resetPlayer`) and changed only
+// by this file's functions.
 
-// One per page; the new game makes it, this file moves it.
+// One per page, made anew by each new game.
 let player = null;
+// Countdowns of the player step; a new game leaves them.
+let waterWakeTimer = 0;
+let bubbleTimer = 0;
+let oxygenHurtTimer = 0;
 
 const BODY_HALF = 0.32;           // half width per unit of size
 const BODY_HEIGHT = 1.95;         // height per unit of size
@@ -31,6 +36,36 @@ const MOVE_KEYS = {
   KeyA: [-1, 0], ArrowLeft: [-1, 0], KeyD: [1, 0], ArrowRight: [1, 0],
 };
 const NO_MODS = { jump: 1, speed: 1, gravity: 1, size: 1 };
+
+const START_YAW = 1.21;           // the heading of a new game, the camera's too
+
+// A new game's player, standing at the spawn point.
+function resetPlayer() {
+  player = {
+    x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0,
+    yaw: START_YAW, walk: 0, onGround: false, inWater: false, headUnder: false,
+    trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: 100,
+    hurtAt: 0, size: 1,
+  };
+}
+
+// Puts the player at (x, y, z), stopped unless keepMoving.
+function placePlayer(x, y, z, keepMoving) {
+  player.x = x;
+  player.y = y;
+  player.z = z;
+  if (!keepMoving) { player.vx = 0; player.vy = 0; player.vz = 0; }
+}
+
+// The body size follows the effective mods.
+function setPlayerSize(size) {
+  if (player) player.size = size;
+}
+
+// The time of the last damage, which paces the next one.
+function markPlayerHurt() {
+  player.hurtAt = timeNow;
+}
 
 function playerHalf() { return BODY_HALF * (player.size || 1); }
 function playerHeight() { return BODY_HEIGHT * (player.size || 1); }
@@ -134,8 +169,8 @@ function stepPlayer(dt) {
   p.z = clamp(p.z, EDGE_MARGIN, D - EDGE_MARGIN);
   updateLoadedChunk(false);
   if (p.y < 1) { p.y = groundHeight(p.x, p.z); p.vy = 0; }            // 11
-  voxelSplat = Math.max(0, voxelSplat - dt);                          // 12
-  playingSong = Math.max(0, playingSong - dt);
+  wearVoxelSplat(dt);                          // 12
+  wearPlayingSong(dt);
   updateWaterState();                                                 // 13
   updateForm();
   breathe(p, size, dt);                                               // 14
@@ -166,9 +201,9 @@ function turnAndWalk(p, inputLen, wx, wz, dt) {
     if (diff < -Math.PI) diff += 2 * Math.PI;
     p.yaw += diff * clamp(TURN_RATE * dt, 0, 1);
     p.walk += dt * Math.hypot(p.vx, p.vz) * 1.9;
-    voxelIdle = 0;
+    countVoxelIdle(dt, true);
   } else {
-    voxelIdle += dt;
+    countVoxelIdle(dt, false);
   }
 }
 

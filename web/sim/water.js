@@ -12,12 +12,34 @@ let voxelScattered = false;
 let voxelSplat = 0;
 let voxelIdle = 0;
 let waterHintShown = false;
-// Countdowns of the player step; a new game leaves them.
-let waterWakeTimer = 0;
-let bubbleTimer = 0;
-let oxygenHurtTimer = 0;
+
+// A new game's body: whole, in its normal form, out of the water.
+function resetBodyForms() {
+  voxelScattered = false;
+  voxelSplat = 0;
+  voxelIdle = 0;
+  boatMode = false;
+  formNow = 'normal';
+  waterHintShown = false;
+  document.body.classList.remove('in-water');
+}
 
 function voxelBodyOn() { return !!(effMods && effMods.voxelBody); }
+
+// A hard landing scatters the block body for this many seconds.
+function splatVoxelBody(seconds) {
+  voxelSplat = seconds;
+}
+
+function wearVoxelSplat(dt) {
+  voxelSplat = Math.max(0, voxelSplat - dt);
+}
+
+// Standing still counts toward the block body gathering; walking resets it.
+function countVoxelIdle(dt, walking) {
+  if (walking) voxelIdle = 0;
+  else voxelIdle += dt;
+}
 
 // The scatter switch of the block body (the button and the V key).
 function setVoxelScattered(on) {

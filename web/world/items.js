@@ -1,6 +1,6 @@
 // The item vocabulary as data: base items, the definition list of further
-// items, what each item places, food and armour values, the chest's order,
-// and the two per-game records toolDur and equipped. itemName names items.
+// items, what each item places, food and armour values, the chest's order
+// and the tool kinds. itemName names items.
 
 // kind, label, icon, colour; also the start of INV_ORDER, in this order.
 const BASE_ITEMS = [
@@ -91,17 +91,6 @@ const CHEST_ORDER = [
 ];
 
 const TOOL_KINDS = ['pick', 'axe', 'shovel', 'sword'];
-const FRESH_TOOL_USES = 60;
-
-// Per game: remaining uses of each tool, and which armour pieces are worn.
-let toolDur = freshToolDur();
-let equipped = {};
-
-function freshToolDur() {
-  const d = {};
-  for (const k of TOOL_KINDS) d[k] = FRESH_TOOL_USES;
-  return d;
-}
 
 // Kinds whose Portuguese name does not take a plural "s".
 const NO_PLURAL = { gold: 1, coal: 1, dirt: 1 };

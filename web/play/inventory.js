@@ -1,0 +1,78 @@
+// The inventory: what the player carries (`inv`, kind -> count), the tool
+// levels (`tools`, 0 = none) with their remaining uses (`toolDur`), and the
+// worn armour (`equipped`). Every change to them goes through this file.
+
+const START_INV = { apple: 2, bread: 1 };
+const FRESH_TOOL_USES = 60;       // uses of a new tool, and of one that just dropped a level
+const PICK_TOAST_MS = 1500;
+
+let inv = {};
+let tools = {};
+let toolDur = freshToolDur();
+let equipped = {};
+
+// A new game: two apples and a bread, every other kind at 0, no tools,
+// fresh wear and nothing worn.
+function resetInventory() {
+  inv = Object.assign({}, START_INV);
+  for (const kind of INV_ORDER) if (!(kind in inv)) inv[kind] = 0;
+  equipped = {};
+  toolDur = freshToolDur();
+  tools = {};
+  for (const kind of TOOL_KINDS) tools[kind] = 0;
+}
+
+function freshToolDur() {
+  const d = {};
+  for (const k of TOOL_KINDS) d[k] = FRESH_TOOL_USES;
+  return d;
+}
+
+// Tools are owned, not counted: one of each at most, at least level 1.
+function addItem(kind, n) {
+  if (TOOL_KINDS.includes(kind)) {
+    tools[kind] = Math.max(tools[kind] || 0, 1);
+    inv[kind] = 1;
+  } else {
+    inv[kind] = (inv[kind] || 0) + n;
+  }
+}
+
+// n items (1 when not given) into the backpack; announced for a pickup.
+function giveItem(kind, n, announce) {
+  const count = n === undefined ? 1 : n;
+  addItem(kind, count);
+  if (announce) {
+    sfx('pick');
+    toast('🎒 +' + count + ' ' + itemName(kind, count) + ' ' + (ITEM_ICON[kind] || ''), PICK_TOAST_MS);
+  }
+  updateHUD();
+}
+
+function takeItem(kind, n) {
+  inv[kind] -= n === undefined ? 1 : n;
+}
+
+// A crafted tool: its level (never lower than the one owned) and its uses.
+function ownTool(kind, level, uses) {
+  tools[kind] = Math.max(tools[kind] || 0, level);
+  toolDur[kind] = uses;
+  inv[kind] = 1;
+}
+
+// One use of a tool. A spent tool drops a level and starts afresh; at level
+// 0 it is gone. True when it was spent.
+function wearTool(kind) {
+  toolDur[kind] = (toolDur[kind] === undefined ? FRESH_TOOL_USES : toolDur[kind]) - 1;
+  if (toolDur[kind] > 0) return false;
+  tools[kind] = Math.max(0, tools[kind] - 1);
+  toolDur[kind] = FRESH_TOOL_USES;
+  if (tools[kind] === 0) inv[kind] = 0;
+  return true;
+}
+
+// Puts an armour piece on or takes it off; true when it is now worn.
+function toggleArmour(kind) {
+  equipped[kind] = !equipped[kind];
+  return equipped[kind];
+}
