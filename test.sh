@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds the native and Windows targets
 # and runs every test: C++ (ctest, with the request fuzzer), the Windows
-# executables under Wine, and the page in headless Chromium.
+# executables under Wine, and the page in Chromium and, for the main flows,
+# Firefox.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ libgtest-dev libpng-dev clang libclang-rt-14-dev curl
-          chromium g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip)
+          chromium firefox-esr g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
@@ -22,6 +23,16 @@ export const WEBGL = '';
 export const SMALL_VIEW = { width: 640, height: 520 };
 // A first load can take tens of seconds while other browsers share the machine.
 const WAIT_MS = 120000;
+
+// The engines the main flows are proven in, each test of them once per
+// engine; TRAMO_ENGINES=chromium leaves Firefox out of a quick local run.
+export const ENGINES = (process.env.TRAMO_ENGINES || 'chromium,firefox').split(',');
+
+// Registers the test once per engine, named as it is in Chromium and with
+// the engine after it elsewhere; fn(engine) opens its pages with { engine }.
+export function eachEngine(test, name, fn) {
+  for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
+}
 
 // True in the page once start-up has built the world and its 3 x 3 chunks.
 export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
@@ -52,10 +63,11 @@ export async function startHost() {
 
 // One host and one browser for a whole test file. Browser-wide needs:
 // `sound` lets audio start without a gesture, `rooms` lets WebRTC connect
-// over loopback; `host: false` starts no host.
+// over loopback; `host: false` starts no host. Firefox starts only when a
+// test first opens a page in it.
 export function useGame(test, options = {}) {
   const { sound = false, rooms = false, host = true, args = [] } = Array.isArray(options) ? { args: options } : options;
-  const env = {};
+  const env = { wants: { sound, rooms } };
   test.before(async () => {
     if (host) {
       env.host = await startHost();
@@ -65,6 +77,7 @@ export function useGame(test, options = {}) {
   });
   test.after(async () => {
     if (env.browser) await env.browser.close();
+    if (env.firefox) await FIREFOX.close(env);
     if (env.host) env.host.stop();
   });
   return env;
@@ -83,13 +96,15 @@ export function useGame(test, options = {}) {
 //   ready       wait until the chunk window is loaded (else only the load event)
 //   helpers     script run on the page after each load, defining test helpers
 //   play        press "▶ JOGAR" once ready
+//   engine      'chromium' unless given, or 'firefox' (no touch, clipboard
+//               or downloads there)
 export async function openGame(env, options = {}) {
   if (env.newPage) return legacyOpenGame(env, options, arguments[2]);
   const o = {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
-    ready: true, helpers: null, play: false, ...options,
+    ready: true, helpers: null, play: false, engine: 'chromium', ...options,
   };
-  const page = await CHROMIUM.open(env.browser, o);
+  const page = o.engine === 'firefox' ? await FIREFOX.open(env, o) : await CHROMIUM.open(env.browser, o);
   try {
     await page.load(o.url + o.query);
     if (o.play) await page.click('#playBtn');
@@ -303,6 +318,188 @@ class ChromiumPage extends GamePage {
     const [d] = await Promise.all([this.pw.waitForEvent('download'), this.pw.click(selector)]);
     return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
   }
+}
+
+// Firefox (Debian's ESR) through puppeteer-core over WebDriver BiDi. Headless
+// Firefox has no WebGL, so it runs headed on an X server of its own with
+// Mesa's software GL; one Firefox per test file, started on first use.
+const FIREFOX_PATH = '/usr/bin/firefox-esr';
+const FIREFOX_SCREEN = '1400x900x24';
+// Audio may start without a gesture, as Chromium's autoplay flag allows.
+const FIREFOX_SOUND_PREFS = { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 };
+// WebRTC may gather and use loopback candidates, unobscured.
+const FIREFOX_ROOM_PREFS = {
+  'media.peerconnection.ice.loopback': true, 'media.peerconnection.ice.obfuscate_host_addresses': false,
+};
+
+// Starts Xvfb on the first free display (it writes the number it took to the
+// descriptor given) and resolves with { display, stop }. The server is
+// stopped when this process ends, however it ends.
+export async function startXvfb() {
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', FIREFOX_SCREEN, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  const stop = () => { if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM'); };
+  process.once('exit', stop);
+  let err = '';
+  proc.stderr.on('data', (d) => { err += d; });
+  try {
+    const display = await new Promise((resolve, reject) => {
+      let out = '';
+      proc.stdio[3].on('data', (d) => {
+        out += d;
+        if (out.includes('\n')) resolve(':' + out.trim());
+      });
+      proc.on('error', reject);
+      proc.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${err}`)));
+    });
+    return { display, stop };
+  } catch (e) {
+    stop();
+    throw e;
+  }
+}
+
+const FIREFOX = {
+  async launch({ sound, rooms }) {
+    const xvfb = await startXvfb();
+    try {
+      const browser = await puppeteer.launch({
+        browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS,
+        env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
+        extraPrefsFirefox: { ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}) },
+      });
+      return { browser, xvfb };
+    } catch (e) {
+      xvfb.stop();
+      throw e;
+    }
+  },
+
+  async close(env) {
+    const { browser, xvfb } = await env.firefox.catch(() => ({}));
+    if (browser) await browser.close().catch(() => {});
+    if (xvfb) xvfb.stop();
+  },
+
+  async open(env, o) {
+    for (const what of ['touch', 'mobile', 'clipboard']) {
+      if (o[what]) throw new Error(`the page tests emulate ${what} in Chromium only`);
+    }
+    env.firefox ||= FIREFOX.launch(env.wants);
+    const { browser } = await env.firefox;
+    const context = await browser.createBrowserContext();
+    try {
+      // A window of its own: a tab behind another gets no animation frames.
+      const page = await context.newPage({ type: 'window' });
+      page.setDefaultTimeout(WAIT_MS);
+      page.setDefaultNavigationTimeout(WAIT_MS);
+      await page.setViewport({ ...o.viewport, deviceScaleFactor: o.scale || 1 });
+      const media = [];
+      if (o.colorScheme) media.push({ name: 'prefers-color-scheme', value: o.colorScheme });
+      if (o.reducedMotion) media.push({ name: 'prefers-reduced-motion', value: 'reduce' });
+      if (media.length) await page.emulateMediaFeatures(media);
+      const game = new FirefoxPage(context, page, o);
+      await game.interceptRequests();
+      for (const s of o.initScripts) {
+        if (Array.isArray(s)) await page.evaluateOnNewDocument(s[0], s[1]);
+        else await page.evaluateOnNewDocument(s);
+      }
+      return game;
+    } catch (e) {
+      await context.close();
+      throw e;
+    }
+  },
+};
+
+const isPeerJS = (url) => url.endsWith('/peerjs@1.5.4/dist/peerjs.min.js');
+// Outside hosts fail at once, as Chromium's resolver rule makes them.
+const isLoopback = (url) => !/^(https?|wss?):/.test(url) || /^[a-z]+:\/\/(127\.0\.0\.1|localhost)[:/]/.test(url);
+
+class FirefoxPage extends GamePage {
+  constructor(context, page, options) {
+    super(options);
+    this.context = context;
+    this.pp = page;
+    this.fileDirs = [];
+    page.on('pageerror', (e) => this.errors.push(e));
+    const button = (o = {}) => (o.button ? { button: o.button } : {});
+    this.mouse = {
+      move: (x, y) => page.mouse.move(x, y),
+      down: (o) => page.mouse.down(button(o)),
+      up: (o) => page.mouse.up(button(o)),
+      click: (x, y, o) => page.mouse.click(x, y, button(o)),
+      wheel: (dx, dy) => page.mouse.wheel({ deltaX: dx, deltaY: dy }),
+    };
+    this.keyboard = {
+      down: (key) => page.keyboard.down(key),
+      up: (key) => page.keyboard.up(key),
+      press: (key) => page.keyboard.press(key),
+      type: (text) => page.keyboard.type(text),
+    };
+  }
+
+  // Every request is seen here: the PeerJS tag answered as asked, outside
+  // hosts refused, the rest sent on.
+  async interceptRequests() {
+    await this.pp.setRequestInterception(true);
+    const peerjs = this.options.peerjs;
+    const body = peerjs === 'package' ? readFileSync(PEERJS_FILE) : peerjs.body;
+    this.pp.on('request', (r) => {
+      const url = r.url();
+      if (!url.startsWith('data:')) this.requests.push(url);
+      if (isPeerJS(url)) {
+        if (peerjs === 'refused') r.abort();
+        else r.respond({ status: 200, contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' }, body });
+      } else if (isLoopback(url)) {
+        r.continue();
+      } else {
+        r.abort();
+      }
+    });
+  }
+
+  goto(url) { return this.pp.goto(url); }
+  reloadPage() { return this.pp.reload(); }
+  async close() {
+    try {
+      await this.context.close();
+    } finally {
+      for (const dir of this.fileDirs) rmSync(dir, { recursive: true, force: true });
+    }
+  }
+
+  evaluate(fn, arg) { return this.pp.evaluate(fn, arg); }
+
+  async waitForFunction(fn, arg, { timeout } = {}) {
+    await this.pp.waitForFunction(fn, timeout ? { timeout } : {}, arg);
+  }
+
+  // Waits as Chromium's click does for a visible, enabled element that
+  // stands still, unless `force`.
+  click(selector, { button, force } = {}) {
+    return this.pp.locator(selector).setWaitForStableBoundingBox(!force).click(button ? { button } : {});
+  }
+  fill(selector, text) { return this.pp.locator(selector).fill(text); }
+  focus(selector) { return this.pp.focus(selector); }
+  setViewport(width, height) { return this.pp.setViewport({ width, height, deviceScaleFactor: this.options.scale || 1 }); }
+
+  // The file goes to a folder of its own under its own name, kept until the
+  // page closes: Firefox reads a chosen file from disk only when asked.
+  async chooseFile(selector, { name, bytes }) {
+    const dir = mkdtempSync(path.join(tmpdir(), 'tramo-file-'));
+    this.fileDirs.push(dir);
+    const file = path.join(dir, name);
+    writeFileSync(file, bytes);
+    const input = await this.pp.$(selector);
+    await input.uploadFile(file);
+    await input.dispose();
+  }
+
+  tap() { throw new Error('the page tests emulate touch in Chromium only'); }
+  touch() { throw new Error('the page tests emulate touch in Chromium only'); }
+  download() { throw new Error('the page tests read downloads in Chromium only'); }
 }
 
 // Until every test file opens its pages through openGame(env, options).

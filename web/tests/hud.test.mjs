@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { useGame, WEBGL } from './harness.mjs';
+import { useGame, eachEngine, WEBGL } from './harness.mjs';
 import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
@@ -12,7 +12,7 @@ const withGame = (fn, options) => withPlay(env, fn, options);
 const visiblePanels = (page) => page.evaluate(() =>
   PANEL_IDS.filter((id) => !$(id).classList.contains('hidden')));
 
-test('the header shows hearts, low bars, the clock, counts, the eat button and the quest line', async () => {
+eachEngine(test, 'the header shows hearts, low bars, the clock, counts, the eat button and the quest line', async (engine) => {
   await withGame(async (page) => {
     const got = await page.evaluate(() => {
       const shot = (setup) => {
@@ -55,7 +55,7 @@ test('the header shows hearts, low bars, the clock, counts, the eat button and t
     assert.equal(got[3].quest, '⭐ 9 · Você cumpriu todas as missões! 🎉');
     assert.equal(got[3].eat, 'COMER ∞');
     assert.equal(got[3].wood, '∞');
-  });
+  }, { engine });
 });
 
 test('the play button starts the game; a new toast replaces the shown one', async () => {
@@ -81,7 +81,7 @@ test('the play button starts the game; a new toast replaces the shown one', asyn
   }, { play: false });
 });
 
-test('at most one panel is ever visible; close buttons and backdrops close it', async () => {
+eachEngine(test, 'at most one panel is ever visible; close buttons and backdrops close it', async (engine) => {
   await withGame(async (page) => {
     await page.click('#menuBtn');
     assert.deepEqual(await visiblePanels(page), ['menuPanel']);
@@ -102,7 +102,7 @@ test('at most one panel is ever visible; close buttons and backdrops close it', 
     await page.click('#menuBtn');
     await page.click('#menuBtn', { force: true });
     assert.deepEqual(await visiblePanels(page), []);
-  });
+  }, { engine });
 });
 
 test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {

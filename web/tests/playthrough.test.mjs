@@ -1,9 +1,10 @@
 // The first quests as a new player plays them, through the real page with
-// real keys and clicks: walk to the pedestal and take the instrument, break
-// three logs with the mouse and pick them up, craft, place blocks.
+// real keys and clicks, in every engine: a jump, walk to the pedestal and take
+// the instrument, break three logs with the mouse and pick them up, craft,
+// place blocks.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame } from './harness.mjs';
+import { useGame, eachEngine } from './harness.mjs';
 import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
@@ -37,13 +38,20 @@ async function aimAndWait(page, cell, face) {
 
 const progress = (page) => page.evaluate(() => ({ stars, quest: $('quest').textContent, toast: $('toast').textContent }));
 
-test('a new player takes the instrument, breaks three logs, crafts planks, sticks and a pick, and builds', async () => {
+eachEngine(test, 'a new player jumps, takes the instrument, breaks three logs, crafts planks, sticks and a pick, and builds', async (engine) => {
   await withPlay(env, async (page) => {
     await page.evaluate(() => {
       window.toasts = [];
       const real = toast;
       window.toast = (m, ms) => { window.toasts.push(m); real(m, ms); };
     });
+
+    // 0. Space lifts the player off the ground and gravity brings it back.
+    const ground = await page.evaluate(() => player.y);
+    await page.keyboard.down('Space');
+    await page.waitForFunction((y) => player.y > y + 1, ground);
+    await page.keyboard.up('Space');
+    await page.waitForFunction((y) => player.onGround && player.y === y, ground);
 
     // 1. The instrument on its pedestal beside the house.
     await walkTo(page, await page.evaluate(() => ocarinaPos), 2.2);
@@ -119,5 +127,5 @@ test('a new player takes the instrument, breaks three logs, crafts planks, stick
     assert.equal(p.toast, '⭐ Missão cumprida! Você tem 5 estrelas!');
     const stars = await page.evaluate(() => window.toasts.filter((t) => t.startsWith('⭐')));
     assert.deepEqual(stars, [1, 2, 3, 4, 5].map((n) => '⭐ Missão cumprida! Você tem ' + n + (n === 1 ? ' estrela!' : ' estrelas!')));
-  });
+  }, { engine });
 });
