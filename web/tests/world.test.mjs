@@ -2,21 +2,13 @@
 // chunk window, checked on the served page.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame, openReadyGame, WINDOW_LOADED } from './harness.mjs';
+import { useGame, withGame as withGamePage, eachEngine, WEBGL } from './harness.mjs';
 
 const env = useGame(test);
 const EDITS_KEY = 'tramontilia-edits-v1';
 
-async function withGame(fn, { query = '', initScript } = {}) {
-  const context = await newContext(env.browser);
-  if (initScript) await context.addInitScript(initScript);
-  try {
-    const page = await openReadyGame(context, env.url, query);
-    await fn(page, context);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
+function withGame(fn, { query = WEBGL, initScript, engine } = {}) {
+  return withGamePage(env, { query, engine, initScripts: initScript ? [initScript] : [] }, fn);
 }
 
 test('hash2 and hash3 give the exact double-precision values every peer relies on', async () => {
@@ -220,7 +212,7 @@ test('the fast paths of generation give the world of the rules as written', asyn
   });
 });
 
-test('two builds of the world are byte-identical, and a new game resets every record', async () => {
+eachEngine(test, 'two builds of the world are byte-identical, and a new game resets every record', async (engine) => {
   await withGame(async (page) => {
     const r = await page.evaluate(() => {
       buildWorld();
@@ -263,14 +255,11 @@ test('two builds of the world are byte-identical, and a new game resets every re
     assert.deepEqual(r.center, { cx: 0, cz: 1 });
     assert.deepEqual(r.animals.map((a) => a[0]), ['pig', 'chicken', 'sheep', 'pig', 'chicken']);
     assert.ok(r.animals.every((a) => a[1] && a[2]), JSON.stringify(r.animals));
-  });
+  }, { engine });
 });
 
-test('setBlock records, saves and marks five chunks; a reload puts the edit back', async () => {
-  const context = await newContext(env.browser);
-  try {
-    const page = await openGame(context, env.url);
-    await page.waitForFunction(WINDOW_LOADED);
+eachEngine(test, 'setBlock records, saves and marks five chunks; a reload puts the edit back', async (engine) => {
+  await withGame(async (page) => {
     const r = await page.evaluate((key) => {
       const sent = [];
       window.mpSendBlock = (...a) => sent.push(a);
@@ -290,13 +279,9 @@ test('setBlock records, saves and marks five chunks; a reload puts the edit back
     assert.deepEqual(r.edits, { '24,8,24': 'glowstone', '13,6,13': '' });
     assert.deepEqual(r.saved, r.edits);
     await page.reload();
-    await page.waitForFunction(WINDOW_LOADED);
     const after = await page.evaluate(() => [getBlock(24, 8, 24), getBlock(13, 6, 13), window.__tramo.state().edits]);
     assert.deepEqual(after, ['glowstone', null, 2]);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
+  }, { engine });
 });
 
 // Fresh generated grid compared with the loaded one, cell by cell.
