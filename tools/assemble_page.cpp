@@ -142,9 +142,6 @@ bool write_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Until every page file changes other files' state only through their
-    // functions, those writes are listed as warnings.
-    bool warn_only = argc > 5 && std::string(argv[5]) == "--warn-foreign-writes";
     if (argc < 5) {
         std::fprintf(stderr, "usage: assemble_page page.html order.txt webdir out.html\n");
         return 2;
@@ -202,8 +199,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::string> writes = foreign_writes(files, owners);
-    for (const std::string& e : writes) std::fprintf(stderr, "%s%s\n", warn_only ? "warning: " : "", e.c_str());
-    if (!writes.empty() && !warn_only) return 1;
+    for (const std::string& e : writes) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!writes.empty()) return 1;
 
     std::string out = page.substr(0, at) + "<script>\n" + script + "</script>" + page.substr(at + marker.size());
     if (!write_file(out_path, out)) { std::fprintf(stderr, "cannot write %s\n", out_path.c_str()); return 1; }
