@@ -10,7 +10,7 @@ import { bodyPage, flatArena } from './body-fixtures.mjs';
 const env = useGame(test);
 
 test('six, nine and twelve birds are drawn in leve, bonito and ultra, and the hidden ones keep flying', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     const real = drawBird;
     const drawn = [];
@@ -37,11 +37,11 @@ test('six, nine and twelve birds are drawn in leve, bonito and ultra, and the hi
   assert.deepEqual(r.bonito, { drawn: first(9), active: 9 });
   assert.deepEqual(r.ultra, { drawn: first(12), active: 12 });
   assert.deepEqual(r.moved, Array(12).fill(true));
-  await context.close();
+  await page.close();
 });
 
 test('over ten minutes through day and night no bird flies below its ground + 0.05, above 28 or out of the world, and they perch', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     setQuality('ultra', false, false);
     spawnBirds();
@@ -67,11 +67,11 @@ test('over ten minutes through day and night no bird flies below its ground + 0.
   assert.ok(r.high <= 28, `a bird flew up to ${r.high}`);
   assert.equal(r.outside, 0);
   assert.deepEqual(r.modes, ['fly', 'land', 'perch', 'takeoff']);
-  await context.close();
+  await page.close();
 });
 
 test('a bird that wants to land takes the tree top within reach, or without one keeps flying and tries again 8 to 24 s later', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page, { size: 40 });   // bare ground at 6 for 20 blocks around the player
   const r = await page.evaluate(() => {
     const real = Math.random;
@@ -99,11 +99,11 @@ test('a bird that wants to land takes the tree top within reach, or without one 
   assert.deepEqual(r.bare, { mode: 'fly', timer: 8, perch: null });
   assert.deepEqual(r.unwilling, { mode: 'fly', timer: 23.98, perch: null });
   assert.deepEqual(r.tree, { mode: 'land', timer: 14, perch: [70.5, 9.02, 74.5] });
-  await context.close();
+  await page.close();
 });
 
 test('birds sing by day with sound on, never at night or with sound off; the first-sight toast waits for daylight and comes once', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     const realSfx = sfx, realToast = toast;
     const chirps = [], toasts = [];
@@ -136,5 +136,5 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
   assert.equal(r.soundOff, 0);
   assert.deepEqual(r.chirpHours, [12]);
   assert.deepEqual(r.toasts, [[12, '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!']]);
-  await context.close();
+  await page.close();
 });

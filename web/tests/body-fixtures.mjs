@@ -1,21 +1,19 @@
 // Small worlds for the player, view and control tests, built in the page
 // with setBlockRaw so nothing is saved: a flat stone floor, walls, a pool.
-import { newContext, openGame } from './harness.mjs';
+import { openGame } from './harness.mjs';
 
-// A page whose frame loop never steps the player (not started, or paused),
-// with the voxel-body mod off and survival mode. Returns { context, page }.
-export async function bodyPage(env, { query = '?semwebgl=1', contextOptions = {}, initScript } = {}) {
-  const context = await newContext(env.browser, contextOptions);
-  context.setDefaultTimeout(90000);  // a busy machine draws software WebGL slowly
-  if (initScript) await context.addInitScript(initScript);
-  const page = await openGame(context, env.url, query);
+// A game page (openGame's options) whose frame loop never steps the player
+// (not started, or paused), with the voxel-body mod off, survival mode and
+// clear weather.
+export async function bodyPage(env, options = {}) {
+  const page = await openGame(env, options);
   await page.evaluate(() => {
     window.__tramo.setVoxelMod(false);
     effMods.voxelBody = false;
     gameMode = 'survival';
     weather.kind = 'sol';
   });
-  return { context, page };
+  return page;
 }
 
 // Clears a square of columns to air above a stone floor whose top is at

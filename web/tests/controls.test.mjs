@@ -3,7 +3,7 @@
 // pinch) and a scripted gamepad.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame } from './harness.mjs';
+import { useGame, WEBGL, VIEW_3D } from './harness.mjs';
 import { bodyPage, flatArena, steps } from './body-fixtures.mjs';
 
 const env = useGame(test);
@@ -11,7 +11,7 @@ const env = useGame(test);
 // Started but paused: handlers act as in play while the loop leaves the
 // player alone, so each test decides when the player steps.
 async function startedPage(options) {
-  const { context, page } = await bodyPage(env, { query: '', ...options });
+  const page = await bodyPage(env, options);
   await page.evaluate(() => {
     started = true;
     paused = true;
@@ -22,11 +22,11 @@ async function startedPage(options) {
       window[name] = (...args) => window.calls.push([name, ...args]);
     }
   });
-  return { context, page };
+  return page;
 }
 
 test('typing in the name field neither moves the player nor triggers a shortcut', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const start = await flatArena(page);
   await page.focus('#mpName');
   await page.evaluate(() => {
@@ -50,21 +50,21 @@ test('typing in the name field neither moves the player nor triggers a shortcut'
   const moved = await steps(page, 30);
   assert.ok(Math.hypot(moved.x - start.x, moved.z - start.z) > 1, 'walks with W');
   assert.deepEqual(await page.evaluate(() => window.calls), ['camera']);
-  await context.close();
+  await page.close();
 });
 
 test('digit keys 1 to 7 select the quick items, other digits nothing; losing focus lets go of every key', async () => {
-  const { context, page } = await startedPage();
+  const page = await startedPage();
   for (const d of ['1', '7', '8', '9', '0']) await page.keyboard.press('Digit' + d);
   assert.deepEqual(await page.evaluate(() => window.calls), [['selectBlock', 'wood'], ['selectBlock', 'bed']]);
   await page.keyboard.down('KeyA');
   await page.evaluate(() => { btn.jump = true; mouseMine = true; window.dispatchEvent(new Event('blur')); });
   assert.deepEqual(await page.evaluate(() => [keys.KeyA, btn.jump, mouseMine]), [undefined, false, false]);
-  await context.close();
+  await page.close();
 });
 
 test('with the ocarina open the number and arrow keys play notes and T closes it', async () => {
-  const { context, page } = await startedPage();
+  const page = await startedPage();
   await page.evaluate(() => {
     ocarinaOpen = true;
     window.playOcaNote = (n) => window.calls.push(['note', n]);
@@ -73,13 +73,13 @@ test('with the ocarina open the number and arrow keys play notes and T closes it
   for (const code of ['Digit1', 'Digit6', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'ArrowUp', 'KeyE', 'KeyT']) await page.keyboard.press(code);
   assert.deepEqual(await page.evaluate(() => window.calls),
     [['note', 0], ['note', 5], ['note', 2], ['note', 3], ['note', 4], ['note', 5], ['close']]);
-  await context.close();
+  await page.close();
 });
 
+// The 3D canvas takes the pointer itself; the 2D map passes it on (its own tests).
 test('holding the left button breaks until the mouse has moved more than 6 pixels; the view keeps turning', async () => {
-  const { context, page } = await startedPage();
-  const box = await page.locator('#game').boundingBox();
-  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const page = await startedPage({ query: WEBGL, viewport: VIEW_3D });
+  const { x: cx, y: cy } = await page.centre('#game');
   await page.mouse.move(cx, cy);
   const yaw0 = await page.evaluate(() => camYaw);
   await page.mouse.down();
@@ -100,58 +100,46 @@ test('holding the left button breaks until the mouse has moved more than 6 pixel
   const right = await page.evaluate(() => [window.calls, mouseMine]);
   await page.mouse.up({ button: 'right' });
   assert.deepEqual(right, [[['placeBlock']], false]);
-  await context.close();
+  await page.close();
 });
 
 test('the wheel zooms the third-person camera between 3.5 and 13 and leaves first person alone', async () => {
-  const { context, page } = await startedPage();
-  const box = await page.locator('#game').boundingBox();
+  const page = await startedPage({ query: WEBGL, viewport: VIEW_3D });
+  const box = await page.box('#game');
   await page.mouse.move(box.x + 50, box.y + 50);
-  const wheel = async (dy) => { await page.mouse.wheel(0, dy); await page.waitForTimeout(50); return page.evaluate(() => camDist); };
+  const wheel = async (dy) => { await page.mouse.wheel(0, dy); return page.evaluate(() => camDist); };
   assert.equal(await wheel(300), 7.5, 'first person');
   await page.evaluate(() => { camMode = 'third'; });
   assert.ok(Math.abs(await wheel(100) - 8.5) < 1e-9);
   assert.equal(await wheel(5000), 13);
   assert.equal(await wheel(-5000), 3.5);
-  await context.close();
+  await page.close();
 });
 
-// Touch through the browser's own touch events, so pointer events come out
-// with pointerType "touch".
-// Moves are delivered with animation frames, so each touch waits for two.
-async function toucher(page) {
-  const cdp = await page.context().newCDPSession(page);
-  return async (type, points) => {
-    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  };
-}
-
 test('the joystick reports a unit vector at its rim and recentres on release', async () => {
-  const { context, page } = await startedPage({ contextOptions: { hasTouch: true, viewport: { width: 900, height: 600 } } });
+  const page = await startedPage({ touch: true, viewport: { width: 900, height: 600 } });
   assert.ok(await page.evaluate(() => document.body.classList.contains('coarse')), 'touch layout');
-  const touch = await toucher(page);
-  const b = await page.locator('#joyBase').boundingBox();
+    const b = await page.box('#joyBase');
   const cx = b.x + b.width / 2, cy = b.y + b.height / 2;
-  await touch('touchStart', [[cx, cy]]);
-  await touch('touchMove', [[cx + 10, cy - 5]]);
+  await page.touch('start', [[cx, cy]]);
+  await page.touch('move', [[cx + 10, cy - 5]]);
   const inside = await page.evaluate(() => ({ ...joy }));
   const radius = b.width / 2 - 8;
   assert.ok(inside.active);
   assert.ok(Math.abs(inside.x - 10 / radius) < 0.02 && Math.abs(inside.y + 5 / radius) < 0.02, JSON.stringify(inside));
-  await touch('touchMove', [[cx + 300, cy + 400]]);
+  await page.touch('move', [[cx + 300, cy + 400]]);
   const rim = await page.evaluate(() => ({ ...joy, knob: document.getElementById('joyKnob').style.transform }));
   assert.ok(Math.abs(Math.hypot(rim.x, rim.y) - 1) < 1e-6, `length ${Math.hypot(rim.x, rim.y)}`);
   assert.ok(Math.abs(rim.x - 0.6) < 1e-3 && Math.abs(rim.y - 0.8) < 1e-3);
   assert.match(rim.knob, /^translate\(calc\(-50% \+ [\d.]+px\), calc\(-50% \+ [\d.]+px\)\)$/);
-  await touch('touchEnd', []);
+  await page.touch('end', []);
   const end = await page.evaluate(() => ({ ...joy, knob: document.getElementById('joyKnob').style.transform }));
   assert.deepEqual(end, { x: 0, y: 0, active: false, knob: 'translate(-50%, -50%)' });
-  await context.close();
+  await page.close();
 });
 
 test('the touch action button: mine mode holds breaking, place mode places once per press', async () => {
-  const { context, page } = await startedPage({ contextOptions: { hasTouch: true } });
+  const page = await startedPage({ touch: true });
   await page.tap('#modePlace');
   const placeUi = await page.evaluate(() => [touchMode, document.getElementById('actionLabel').textContent,
     document.getElementById('btnAction').firstChild.nodeValue, document.getElementById('modePlace').className]);
@@ -160,33 +148,30 @@ test('the touch action button: mine mode holds breaking, place mode places once 
   await page.tap('#btnAction');
   assert.deepEqual(await page.evaluate(() => [window.calls, btn.action]), [[['placeBlock'], ['placeBlock']], false]);
   await page.tap('#modeMine');
-  const touch = await toucher(page);
-  const b = await page.locator('#btnAction').boundingBox();
-  await touch('touchStart', [[b.x + b.width / 2, b.y + b.height / 2]]);
+    const b = await page.box('#btnAction');
+  await page.touch('start', [[b.x + b.width / 2, b.y + b.height / 2]]);
   const held = await page.evaluate(() => [touchMode, btn.action, document.getElementById('btnAction').classList.contains('pressed'),
     document.getElementById('actionLabel').textContent]);
-  await touch('touchEnd', []);
+  await page.touch('end', []);
   assert.deepEqual(held, ['mine', true, true, 'QUEBRAR']);
   assert.equal(await page.evaluate(() => btn.action), false);
-  await context.close();
+  await page.close();
 });
 
 test('a second finger on the canvas pinches the third-person camera within its limits and stops breaking', async () => {
-  const { context, page } = await startedPage({ contextOptions: { hasTouch: true } });
-  const touch = await toucher(page);
-  const b = await page.locator('#game').boundingBox();
+  const page = await startedPage({ touch: true, query: WEBGL, viewport: VIEW_3D });
+    const b = await page.box('#game');
   const y = b.y + b.height / 2, x = b.x + b.width / 2;
   await page.evaluate(() => { camMode = 'third'; mouseMine = true; });
-  await touch('touchStart', [[x - 50, y]]);
-  await touch('touchStart', [[x - 50, y], [x + 50, y]]);
+  await page.touch('start', [[x - 50, y]]);
+  await page.touch('start', [[x - 50, y], [x + 50, y]]);
   assert.equal(await page.evaluate(() => mouseMine), false);
-  await touch('touchMove', [[x - 100, y], [x + 100, y]]);
+  await page.touch('move', [[x - 100, y], [x + 100, y]]);
   assert.ok(Math.abs(await page.evaluate(() => camDist) - 3.75) < 1e-6, 'spreading the fingers halves the distance');
-  for (const d of [60, 40, 25]) await touch('touchMove', [[x - d, y], [x + d, y]]);
-  await page.waitForTimeout(100);
+  for (const d of [60, 40, 25]) await page.touch('move', [[x - d, y], [x + d, y]]);
   assert.equal(await page.evaluate(() => camDist), 13, 'pinching far in stops at 13');
-  await touch('touchEnd', []);
-  await context.close();
+  await page.touch('end', []);
+  await page.close();
 });
 
 // A scripted pad: tests set window.__pad = { axes, buttons }.
@@ -197,7 +182,7 @@ const PAD_SCRIPT = () => {
 };
 
 test('the gamepad: a dead zone of 0.18 per axis, the right stick looks, B places once per press, Select toggles the craft panel', async () => {
-  const { context, page } = await startedPage({ initScript: PAD_SCRIPT });
+  const page = await startedPage({ initScripts: [PAD_SCRIPT] });
   const poll = (axes, pressed = []) => page.evaluate(({ axes, pressed }) => {
     const buttons = new Array(16).fill(false);
     for (const i of pressed) buttons[i] = true;
@@ -207,7 +192,7 @@ test('the gamepad: a dead zone of 0.18 per axis, the right stick looks, B places
   assert.equal(await page.evaluate(() => readGamepad()), null, 'no pad');
   const s = await poll([0.17, 0.18, 0, 0]);
   assert.deepEqual([s.mx, s.my], [0, 0.18]);
-  assert.equal(await page.locator('#padStatus').textContent(), '🎮 Controle conectado: Pad de teste');
+  assert.equal(await page.text('#padStatus'), '🎮 Controle conectado: Pad de teste');
   const yaw0 = await page.evaluate(() => camYaw);
   await poll([0, 0, -0.17, 0]);
   assert.equal(await page.evaluate(() => camYaw), yaw0, 'right stick inside the dead zone');
@@ -233,5 +218,5 @@ test('the gamepad: a dead zone of 0.18 per axis, the right stick looks, B places
   await poll([0, 0, 0, 0]);
   await poll([0, 0, 0, 0], [8]);
   assert.deepEqual(await page.evaluate(() => window.calls), ['open', 'close']);
-  await context.close();
+  await page.close();
 });

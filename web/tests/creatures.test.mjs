@@ -10,7 +10,7 @@ import { bodyPage, flatArena, fillWater } from './body-fixtures.mjs';
 const env = useGame(test);
 
 test('an animal turns back at the lake shore and at a two-block wall, climbs a one-block step, and sleeps outside the loaded chunks', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const cases = [
     { obstacle: 'shore', kind: 'pig', crosses: false },
     { obstacle: 'wall', kind: 'chicken', crosses: false },
@@ -49,11 +49,11 @@ test('an animal turns back at the lake shore and at a two-block wall, climbs a o
     return inLoadedChunk(a.x, a.z) ? 'loaded' : JSON.stringify(a) === before;
   });
   assert.equal(asleep, true, 'an animal in an unloaded chunk keeps position and timer');
-  await context.close();
+  await page.close();
 });
 
 test('at a decision an animal sometimes leaves its item: a pig meat, a sheep wool, a chicken an egg or a feather', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page);
   const left = await page.evaluate(() => {
     const real = Math.random;
@@ -81,11 +81,11 @@ test('at a decision an animal sometimes leaves its item: a pig meat, a sheep woo
     'chicken 0.099 0.7': [['feather', 70.5, 6.4, 70.5, 1.6]],
     'pig 0.1 0.1': [],
   });
-  await context.close();
+  await page.close();
 });
 
 test('a drop falls onto the block below and rests on its top, under a roof too; in the lake it is lifted but never above 4.8', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page);
   const dry = await page.evaluate(() => {
     setBlockRaw(70, 6, 70, 'stone');         // a block on the floor, top at 7
@@ -112,11 +112,11 @@ test('a drop falls onto the block below and rests on its top, under a roof too; 
   assert.ok(Math.abs(lake.lifted - (1 + 1.5 / 60)) < 1e-9, `lifted from the bed to ${lake.lifted}`);
   assert.ok(lake.high <= 4.8 + 1e-9, `floated up to ${lake.high}`);
   assert.ok(lake.low >= 1, `sank to ${lake.low}`);
-  await context.close();
+  await page.close();
 });
 
 test('a player standing on a drop picks it up at once, with sound and toast; 1.4 blocks away or before the start nothing is picked', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const mid = await flatArena(page);
   const r = await page.evaluate((mid) => {
     window.sounds = [];
@@ -145,11 +145,11 @@ test('a player standing on a drop picks it up at once, with sound and toast; 1.4
   assert.deepEqual(r.sounds, ['pick']);
   assert.equal(r.stillLeft, 1);
   assert.equal(r.beforeStart, 1);
-  await context.close();
+  await page.close();
 });
 
 test('items reach the backpack by count, tools only once: a second pick leaves the count at 1 and a better pick keeps its level', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const mid = await flatArena(page);
   const r = await page.evaluate((mid) => {
     started = true;
@@ -169,5 +169,5 @@ test('items reach the backpack by count, tools only once: a second pick leaves t
     return out;
   }, mid);
   assert.deepEqual(r, { first: [1, 1], second: [1, 1], betterAxe: [1, 3], apples: 5, swords: [1, 1] });
-  await context.close();
+  await page.close();
 });

@@ -32,14 +32,10 @@ const BOX_READER = `(() => {
     pants: '#000005', boots: '#000006', belt: '#000007', hat: null };
 })()`;
 
-async function figurePage() {
-  const { context, page } = await bodyPage(env);
-  await page.evaluate(BOX_READER);
-  return { context, page };
-}
+const figurePage = () => bodyPage(env, { helpers: BOX_READER });
 
 test('each figure is its fixed list of boxes: person, Link, instrument, swarm by quality, boat, animals and birds', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const counts = await page.evaluate(() => {
     const count = (draw) => { const b = new MeshBuilder(); draw(b); return b.quadCount / 6; };
     const ord = paletteFor(false, '#14b8a6'), link = paletteFor(true);
@@ -75,11 +71,11 @@ test('each figure is its fixed list of boxes: person, Link, instrument, swarm by
     pig: 11, chicken: 11, sheep: 9, unknownAnimal: 0,
     parrotFlying: 12, doveFlying: 11, parrotPerched: 14, dovePerched: 13,
   });
-  await context.close();
+  await page.close();
 });
 
 test('a spectator in third person is drawn with every box at alpha 0.45, the instrument in hand included', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const alphas = await page.evaluate(() => {
     started = true;
     paused = true;
@@ -99,11 +95,11 @@ test('a spectator in third person is drawn with every box at alpha 0.45, the ins
   const faded = Math.fround(0.45);
   assert.deepEqual(alphas.ordinary, { boxes: 38, alphas: [faded] });
   assert.deepEqual(alphas.link, { boxes: 77, alphas: [faded] });
-  await context.close();
+  await page.close();
 });
 
 test('while walking each boot and hand stays at the lower end of its swinging leg or arm; playing lifts the hands before the face', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const r = await page.evaluate(() => {
     const x = 30, y = 6, z = 30;
     const mean = (pts) => [0, 1, 2].map((a) => pts.reduce((s, p) => s + p[a], 0) / pts.length);
@@ -142,11 +138,11 @@ test('while walking each boot and hand stays at the lower end of its swinging le
     assert.ok(side.hand[1] > 6 + 1.42, `hand at ${side.hand[1]} is above the shoulders`);
     assert.ok(side.hand[2] > 30 + 0.5, `hand at z ${side.hand[2]} is in front of the face`);
   }
-  await context.close();
+  await page.close();
 });
 
 test('at scale 2 every box of a person, the held instrument too, is twice as large and twice as far from the feet', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const worst = await page.evaluate(() => {
     const feet = [40, 7, 35];
     const draw = (s) => {
@@ -163,11 +159,11 @@ test('at scale 2 every box of a person, the held instrument too, is twice as lar
     return err;
   });
   assert.ok(worst < 1e-4, `largest deviation ${worst}`);
-  await context.close();
+  await page.close();
 });
 
 test('a compact swarm of 78 cubes is a stack 4 wide, 5 high and 4 deep', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const extent = await page.evaluate(() => {
     setQuality('bonito', false, false);
     const b = new MeshBuilder();
@@ -177,11 +173,11 @@ test('a compact swarm of 78 cubes is a stack 4 wide, 5 high and 4 deep', async (
     return { cubes: centres.length, wide: distinct(0), high: distinct(1), deep: distinct(2) };
   });
   assert.deepEqual(extent, { cubes: 78, wide: 4, high: 5, deep: 4 });
-  await context.close();
+  await page.close();
 });
 
 test('whatever the heading, the boat points its bow ahead, its sides run along the hull and the rower sits over the seat', async () => {
-  const { context, page } = await figurePage();
+  const page = await figurePage();
   const headings = await page.evaluate(() => [0, 1.1, 2.6, -2].map((yaw) => {
     const b = new MeshBuilder();
     drawBoat(b, 60, 6, 60, yaw, 1, TEST_PAL, 0, false);
@@ -206,5 +202,5 @@ test('whatever the heading, the boat points its bow ahead, its sides run along t
     for (const off of h.sideAcross) assert.ok(Math.abs(off - 0.58) < 0.05, `side ${off} off the keel at yaw ${h.yaw}`);
     assert.ok(h.rowerFromSeat < 0.15, `rower ${h.rowerFromSeat} from the seat at yaw ${h.yaw}`);
   }
-  await context.close();
+  await page.close();
 });

@@ -21,8 +21,12 @@ export const LIGHT_2D = '?leve2d=1';
 export const WEBGL = '';
 // Small enough to draw quickly, tall enough to stay out of the compact layout.
 export const SMALL_VIEW = { width: 640, height: 520 };
+// Smaller still for 3D pages whose pictures are not looked at: software
+// WebGL then draws several times more frames.
+export const VIEW_3D = { width: 480, height: 320 };
 // A first load can take tens of seconds while other browsers share the machine.
 const WAIT_MS = 120000;
+const POLL_MS = 20;
 
 // The engines the main flows are proven in, each test of them once per
 // engine; TRAMO_ENGINES=chromium leaves Firefox out of a quick local run.
@@ -186,7 +190,31 @@ class GamePage {
       requestAnimationFrame(next);
     }), n);
   }
+
+  // Runs send(), which makes the browser deliver input events of one of
+  // these types, and resolves once the page has handled one more of them.
+  // Frames of software WebGL are slow: this waits for the event, not frames.
+  async handled(types, send) {
+    const before = await this.evaluate(countInput, types);
+    await send();
+    await this.waitForFunction(([t, n]) => t.reduce((sum, k) => sum + window.__inputSeen[k], 0) > n, [types, before]);
+  }
 }
+
+// In the page: how many events of these types reached the window, counting
+// from the first call (passive listeners, so nothing else changes).
+function countInput(types) {
+  const seen = window.__inputSeen || (window.__inputSeen = {});
+  for (const type of types) {
+    if (type in seen) continue;
+    seen[type] = 0;
+    window.addEventListener(type, () => { seen[type]++; }, { passive: true });
+  }
+  return types.reduce((sum, k) => sum + seen[k], 0);
+}
+
+// The pointer events a touch of each kind brings.
+const TOUCH_POINTER_EVENTS = { start: ['pointerdown'], move: ['pointermove'], end: ['pointerup', 'pointercancel'] };
 
 // Chromium through playwright-core, with software WebGL (SwiftShader).
 const CHROMIUM_ARGS = [
@@ -267,7 +295,7 @@ class ChromiumPage extends GamePage {
       down: (o) => page.mouse.down(o),
       up: (o) => page.mouse.up(o),
       click: (x, y, o) => page.mouse.click(x, y, o),
-      wheel: (dx, dy) => page.mouse.wheel(dx, dy),
+      wheel: (dx, dy) => this.handled(['wheel'], () => page.mouse.wheel(dx, dy)),
     };
     this.keyboard = {
       down: (key) => page.keyboard.down(key),
@@ -283,9 +311,10 @@ class ChromiumPage extends GamePage {
 
   evaluate(fn, arg) { return this.pw.evaluate(fn, arg); }
 
-  // Resolves once fn(arg) is truthy in the page.
+  // Resolves once fn(arg) is truthy in the page, checked every few
+  // milliseconds rather than once a frame (3D frames can be slow).
   async waitForFunction(fn, arg, { timeout } = {}) {
-    await this.pw.waitForFunction(fn, arg, timeout ? { timeout } : {});
+    await this.pw.waitForFunction(fn, arg, { polling: POLL_MS, ...(timeout ? { timeout } : {}) });
   }
 
   // A click (or tap) at the element's centre once it is visible and still;
@@ -297,13 +326,13 @@ class ChromiumPage extends GamePage {
   focus(selector) { return this.pw.focus(selector); }
 
   // Touch points [[x, y], …] by the browser's own touch events, so pointer
-  // events come out with pointerType "touch"; the page handles moves with
-  // its animation frames, so each touch waits for two.
+  // events come out with pointerType "touch"; resolves once the page has
+  // handled the touch (moves wait for the page's next animation frame).
   async touch(type, points) {
     if (!this.cdp) this.cdp = await this.context.newCDPSession(this.pw);
     const touchType = { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type];
-    await this.cdp.send('Input.dispatchTouchEvent', { type: touchType, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-    await this.frames(2);
+    await this.handled(TOUCH_POINTER_EVENTS[type], () =>
+      this.cdp.send('Input.dispatchTouchEvent', { type: touchType, touchPoints: points.map(([x, y], id) => ({ x, y, id })) }));
   }
 
   setViewport(width, height) { return this.pw.setViewportSize({ width, height }); }

@@ -8,7 +8,7 @@ import { bodyPage, fillWater } from './body-fixtures.mjs';
 const env = useGame(test);
 
 test('spawners stop at the cap of the quality level; notes have none', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   const r = await page.evaluate(() => {
     const out = {};
@@ -29,11 +29,11 @@ test('spawners stop at the cap of the quality level; notes have none', async () 
     return out;
   });
   assert.deepEqual(r, { leve: 90, bonito: 220, ultra: 1000, splash: 90, notes: 100 });
-  await context.close();
+  await page.close();
 });
 
 test('particles age and fall; dead ones leave the list; a bubble outside water ends at once; notes rise ever faster', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   const r = await page.evaluate(() => {
     particles = [];
@@ -64,11 +64,11 @@ test('particles age and fall; dead ones leave the list; a bubble outside water e
   assert.deepEqual(r.note, [1.1, 1.6, true]);
   assert.ok(Math.abs(r.noteLater - (1.1 + 0.15 * 0.5)) < 1e-9);
   assert.equal(r.left, 0, 'the note fades after 1.6 s');
-  await context.close();
+  await page.close();
 });
 
 test('weather in ultra: the first change after 70 s, a whole cycle in 190 s; elsewhere rain fades and the timer waits', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     const run = (seconds) => { for (let t = 0; t < seconds * 10; t++) updateWeather(0.1); };
     weather = { kind: 'sol', t: 70, rain: 0, cloud: 0, wet: 0 };
@@ -108,11 +108,11 @@ test('weather in ultra: the first change after 70 s, a whole cycle in 190 s; els
   assert.equal(r.sunAgain, 'sol');
   assert.equal(r.stillSun, 'sol');
   assert.equal(r.cycled, 'nublado');
-  await context.close();
+  await page.close();
 });
 
 test('rain draws rain x 90 streaks around the player, only in ultra after the start', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     const streaks = () => {
       const b = new MeshBuilder();
@@ -137,5 +137,5 @@ test('rain draws rain x 90 streaks around the player, only in ultra after the st
     return out;
   });
   assert.deepEqual(r, { notStarted: 0, half: 45, full: 90, drizzle: 0, bonito: 0 });
-  await context.close();
+  await page.close();
 });

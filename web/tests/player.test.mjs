@@ -8,7 +8,7 @@ import { bodyPage, flatArena, fillWater, steps, near } from './body-fixtures.mjs
 const env = useGame(test);
 
 test('walking on flat ground reaches 5.4 blocks/s, times the speed mod', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const start = await flatArena(page);
   await page.evaluate(() => { camYaw = 0; });
   await page.keyboard.down('KeyW');
@@ -28,11 +28,11 @@ test('walking on flat ground reaches 5.4 blocks/s, times the speed mod', async (
   const c = await steps(page, 60);
   near(c.vx, -5.4, 0.01, 'D walks to the screen right, -x at yaw 0');
   assert.deepEqual(page.errors, []);
-  await context.close();
+  await page.close();
 });
 
 test('a jump rises about 1.6 blocks, higher with the jump mod, and clears one block but not two', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const start = await flatArena(page);
   const apex = (jumpMod) => page.evaluate((jumpMod) => {
     effMods.jump = jumpMod;
@@ -67,11 +67,11 @@ test('a jump rises about 1.6 blocks, higher with the jump mod, and clears one bl
   await flatArena(page);
   const two = await climb(2);
   assert.ok(two.z < 74, `stopped before the two-block wall (z ${two.z})`);
-  await context.close();
+  await page.close();
 });
 
 test('falls land on the floor; from 5 blocks the landing hurts 2, 1 with 3 armour points', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page);
   const drop = (height, equippedNow) => page.evaluate(({ height, equippedNow }) => {
     equipped = equippedNow;
@@ -100,11 +100,11 @@ test('falls land on the floor; from 5 blocks the landing hurts 2, 1 with 3 armou
   await page.evaluate(() => { effMods.voxelBody = false; gameMode = 'creative'; });
   const creative = await drop(5, {});
   assert.equal(creative.health, 10, 'no damage outside survival (flying, too)');
-  await context.close();
+  await page.close();
 });
 
 test('damage: once per 0.8 s, armour absorbs, fainting sends the player home', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate(() => {
     const out = {};
     timeNow = 100;
@@ -138,11 +138,11 @@ test('damage: once per 0.8 s, armour absorbs, fainting sends the player home', a
   assert.equal(r.pauseAfterAbsorbed, 8, 'an absorbed hit still starts the pause');
   assert.deepEqual(r.fainted, { health: 10, hunger: 55, x: await page.evaluate(() => spawnPos.x), toast: '💫 Você desmaiou e acordou na casinha!' });
   assert.equal(r.adventure, 10);
-  await context.close();
+  await page.close();
 });
 
 test('walls and ceilings stop the body just short of the block', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page);
   const r = await page.evaluate(() => {
     for (let y = 6; y < 9; y++) for (let z = 60; z < 84; z++) setBlockRaw(75, y, z, 'stone');
@@ -163,11 +163,11 @@ test('walls and ceilings stop the body just short of the block', async () => {
   assert.equal(r.wall.vx, 0);
   near(r.top, 8 - 1.95 - 0.001, 1e-9, 'head just under the ceiling');
   assert.equal(r.y, 6, 'back on the floor');
-  await context.close();
+  await page.close();
 });
 
 test('creative flies and collides; spectator flies through blocks; below y = 1 the player is put back on the ground', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page);
   await page.evaluate(() => {
     gameMode = 'creative';
@@ -204,11 +204,11 @@ test('creative flies and collides; spectator flies through blocks; below y = 1 t
   });
   assert.equal(rescued.y, rescued.ground);
   assert.equal(rescued.vy, 0);
-  await context.close();
+  await page.close();
 });
 
 test('swimming: buoyancy, 3.348 blocks/s, swimming up and diving', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   await page.evaluate(() => window.__tramo.setPos(72.5, 3, 72.5));
   const floated = await steps(page, 300);
@@ -224,11 +224,11 @@ test('swimming: buoyancy, 3.348 blocks/s, swimming up and diving', async () => {
   await page.evaluate(() => { camYaw = 0; keys.KeyW = true; });
   const swim = await steps(page, 60);
   near(Math.hypot(swim.vx, swim.vz), 3.348, 0.01, 'swimming speed');
-  await context.close();
+  await page.close();
 });
 
 test('under water the breath lasts 18 s, then 1 damage at once and every 2 s; surfacing refills it', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   await page.evaluate(() => {
     started = true;   // page classes and water events follow the started game;
@@ -260,11 +260,11 @@ test('under water the breath lasts 18 s, then 1 damage at once and every 2 s; su
   await page.evaluate(() => window.__tramo.setPos(72.5, 7.6, 72.5));
   await steps(page, 60);
   near(await page.evaluate(() => player.oxygen), 55, 1, 'refills at 55 per second');
-  await context.close();
+  await page.close();
 });
 
 test('the voxel body: the boat under water stays until the water is shallow; wading at the chest scatters it', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   const r = await page.evaluate(() => {
     effMods.voxelBody = true;
@@ -288,11 +288,11 @@ test('the voxel body: the boat under water stays until the water is shallow; wad
   assert.deepEqual(r.floating, ['boat', false]);
   assert.equal(r.shallow, 'swarm');
   assert.deepEqual(r.off, ['normal', false]);
-  await context.close();
+  await page.close();
 });
 
 test('entering the water splashes and shows the swimming hint once per game; the head going under lets out bubbles', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await fillWater(page);
   const r = await page.evaluate(() => {
     started = true;
@@ -316,5 +316,5 @@ test('entering the water splashes and shows the swimming hint once per game; the
   assert.match(r.entered.toast, /^🌊 Na água você nada!/);
   assert.ok(r.bubbles >= 7, `${r.bubbles} bubbles`);
   assert.equal(r.again, '', 'the hint shows once');
-  await context.close();
+  await page.close();
 });

@@ -2,7 +2,7 @@
 // first person, the figure in third (faded in spectator), name tags.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame } from './harness.mjs';
+import { useGame, WEBGL } from './harness.mjs';
 import { bodyPage, flatArena } from './body-fixtures.mjs';
 
 const env = useGame(test);
@@ -32,7 +32,7 @@ async function aimAt(page, dist, mode) {
 }
 
 test('the aim ray reaches 6 from the chest in first person and 7.5 in third, and names the face it entered', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   await flatArena(page, { x0: 60, z0: 60, size: 30 });
   const near = await aimAt(page, 5, 'first');
   assert.deepEqual(near, { x: 80, y: 6, z: 72, nx: -1, ny: 0, nz: 0, type: 'stone' });
@@ -49,7 +49,7 @@ test('the aim ray reaches 6 from the chest in first person and 7.5 in third, and
     return [hit && hit.type, raycastAim()];
   });
   assert.deepEqual(r, ['stone', null]);
-  await context.close();
+  await page.close();
 });
 
 // Records the figure calls instead of drawing them.
@@ -60,7 +60,7 @@ const SPY_FIGURES = `
   }`;
 
 test('first person draws the hand and held block, never the body; third person draws the body, faded in spectator', async () => {
-  const { context, page } = await bodyPage(env);
+  const page = await bodyPage(env);
   const r = await page.evaluate((spy) => {
     eval(spy);
     const out = {};
@@ -87,11 +87,12 @@ test('first person draws the hand and held block, never the body; third person d
   assert.deepEqual(r.first, [18, 0], 'sleeve, fist and block');
   assert.deepEqual(r.song, [12, ['drawOcarina']], 'the instrument instead of the block');
   assert.deepEqual(r.third, [['drawPerson', 1], ['drawPerson', 0.45]]);
-  await context.close();
+  await page.close();
 });
 
+// Name tags follow the 3D camera; the 2D map shows none.
 test('name tags: "Amigo" for a nameless remote, none outside the loaded chunks, the Link tag only in third person', async () => {
-  const { context, page } = await bodyPage(env, { query: '' });
+  const page = await bodyPage(env, { query: WEBGL });
   await page.evaluate(() => {
     started = true;
     paused = true;
@@ -107,11 +108,14 @@ test('name tags: "Amigo" for a nameless remote, none outside the loaded chunks, 
     isLink = true;
     camMode = 'first';
   });
-  const tags = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
-    resolve([...document.querySelectorAll('#nameTags .nametag')].filter((el) => el.style.display !== 'none').map((el) => [el.textContent, el.className]))))));
+  const tags = async () => {
+    await page.frames(2);
+    return page.evaluate(() => [...document.querySelectorAll('#nameTags .nametag')].filter((el) => el.style.display !== 'none')
+      .map((el) => [el.textContent, el.className]));
+  };
   assert.deepEqual(await tags(), [['Bia', 'nametag link'], ['Amigo', 'nametag']]);
   await page.evaluate(() => { camMode = 'third'; });
   assert.deepEqual((await tags()).map((t) => t[0]), ['🎵 Link', 'Bia', 'Amigo']);
   assert.deepEqual(page.errors, []);
-  await context.close();
+  await page.close();
 });
