@@ -2,19 +2,17 @@
 // frames, errors, the frame-rate watch and the 3D/2D switching.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, openGame, eachEngine, WEBGL } from './harness.mjs';
 
 const env = useGame(test);
 
-async function withGame(fn, { query = '', initScript } = {}) {
-  const context = await newContext(env.browser);
-  if (initScript) await context.addInitScript(initScript);
+async function withGame(fn, { query = WEBGL, initScript, engine } = {}) {
+  const page = await openGame(env, { query, engine, initScripts: initScript ? [initScript] : [] });
   try {
-    const page = await openReadyGame(context, env.url, query);
     await page.evaluate(`window.spy = ${SPY}`);
     await fn(page);
   } finally {
-    await context.close();
+    await page.close();
   }
 }
 
@@ -29,12 +27,12 @@ const SPY = (names) => {
 const STEPS = ['stepPlayer', 'stepBreaking', 'readGamepad', 'stepAnimals', 'stepBirds', 'stepDrops',
   'stepParticles', 'stepClock', 'stepNeeds', 'updateContext', 'updateHUD'];
 
-test('start-up makes the game, wires the page and runs the loop without errors', async () => {
+eachEngine(test, 'start-up makes the game, wires the page and runs the loop without errors', async (engine) => {
   await withGame(async (page) => {
     const t0 = await page.evaluate(() => timeNow);
     await page.waitForFunction((t) => timeNow > t + 0.1, t0);
     const s = await page.evaluate(() => ({
-      state: window.__tramo.state(), started, paused, gameMode, touchMode, force2D,
+      state: window.__tramo.state(), started, paused, gameMode, touchMode, force2D, glDiag,
       members: Object.keys(window.__tramo).sort(),
       buffers: window.__tramo.bufferCounts().length,
       water: Object.keys(window.__tramo.waterState()).sort(),
@@ -51,6 +49,7 @@ test('start-up makes the game, wires the page and runs the loop without errors',
       'surface', 'trunk', 'voxel', 'vy', 'y']);
     assert.equal(s.started, false);
     assert.equal(s.state.fallback2D, false);
+    assert.match(s.glDiag, /^webgl2? attrs0 OK /);
     assert.deepEqual(s.state.player, { x: 12.5, y: 6, z: 18.5 });
     assert.deepEqual(s.state.center, { cx: 0, cz: 1 });
     assert.equal(s.state.items, 189);
@@ -59,7 +58,7 @@ test('start-up makes the game, wires the page and runs the loop without errors',
     assert.equal(s.touchMode, 'mine');
     assert.equal(s.force2D, false);
     assert.deepEqual(page.errors.map(String), []);
-  });
+  }, { engine });
 });
 
 for (const [name, initScript, expected] of [
@@ -242,9 +241,9 @@ test('the frame-rate watch applies the first matching rule', async () => {
 });
 
 for (const query of ['?semwebgl=1', '?x=2&leve2d=1']) {
-  test(`${query} starts straight in the light 2D mode and never tries WebGL`, async () => {
+  eachEngine(test, `${query} starts straight in the light 2D mode and never tries WebGL`, async (engine) => {
     await withGame(async (page) => {
-      await page.waitForTimeout(100);
+      await page.frames(2);
       const r = await page.evaluate(() => {
         window.initGL = () => { throw new Error('tried'); };
         return { force2D, fallback2D, quality, toast: $('toast').textContent, shown: $('game2d').style.display, retry: leave2D() };
@@ -252,7 +251,7 @@ for (const query of ['?semwebgl=1', '?x=2&leve2d=1']) {
       assert.deepEqual(r, { force2D: true, fallback2D: true, quality: 'leve', shown: '', retry: false,
         toast: '🍃 Seu aparelho entrou no MODO LEVE 2D — o jogo abre e dá pra jogar tudinho!' });
       assert.deepEqual(page.errors.map(String), []);
-    }, { query });
+    }, { query, engine });
   });
 }
 
