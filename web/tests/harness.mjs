@@ -183,6 +183,10 @@ class GamePage {
     return this.evaluate((sel) => document.querySelector(sel).textContent, selector);
   }
 
+  count(selector) {
+    return this.evaluate((sel) => document.querySelectorAll(sel).length, selector);
+  }
+
   // Waits n animation frames of the page.
   frames(n = 2) {
     return this.evaluate((k) => new Promise((resolve) => {

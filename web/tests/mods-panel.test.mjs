@@ -3,8 +3,9 @@
 // are markup, and a switched-on mod changing the game.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame, withGame, eachEngine } from './harness.mjs';
+import { useGame, withGame, eachEngine } from './harness.mjs';
 import { flatArena, near } from './body-fixtures.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 const env = useGame(test);
 const SLIDERS = ['modJump', 'modSpeed', 'modGravity', 'modSize'];
@@ -19,30 +20,34 @@ function seedStorage(items) {
   })()`;
 }
 
-// A started game in the light 2D mode with the mods panel opened by its key.
-async function withPanel(fn, { initScript, play = true } = {}) {
-  const context = await newContext(env.browser, { viewport: { width: 800, height: 600 } });
-  context.setDefaultTimeout(90000);
-  if (initScript) await context.addInitScript(initScript);
-  try {
-    const page = await openReadyGame(context, env.url, '?semwebgl=1');
-    if (play) {
-      await page.click('#playBtn');
-      await page.keyboard.press('KeyN');
-    } else {
-      await page.click('#modsBtnStart');
-    }
+// A started game in the light 2D mode with the mods panel opened by its key
+// (or, with `play: false`, by the start screen's button).
+function withPanel(fn, { initScript, play = true, clipboard } = {}) {
+  const options = { viewport: { width: 800, height: 600 }, initScripts: initScript ? [initScript] : [], play, clipboard };
+  return withGame(env, options, async (page) => {
+    if (play) await page.keyboard.press('KeyN');
+    else await page.click('#modsBtnStart');
     await page.waitForFunction(() => modsOpen);
-    await fn(page, context);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
+    await fn(page);
+  });
 }
 
 const text = (page, id) => page.evaluate((id) => document.getElementById(id).textContent, id);
 const customs = (page) => page.evaluate(() => customMods.map((m) => ({ ...m })));
 const active = (page) => page.evaluate(() => activeModIds.slice());
+
+// Marks the first mod card whose text holds `has` (the last card when it is
+// empty) and returns a function that turns a selector into one inside it.
+// Cards are drawn anew on every change: mark again after one.
+async function card(page, has) {
+  await page.evaluate((has) => {
+    const cards = [...document.querySelectorAll('#modsGrid .mod-card')];
+    for (const c of cards) delete c.dataset.testCard;
+    const c = has ? cards.find((e) => e.textContent.includes(has)) : cards[cards.length - 1];
+    if (c) c.dataset.testCard = '';
+  }, has);
+  return (selector) => '[data-test-card] ' + selector;
+}
 
 function codeOf(record) {
   return 'TRAMO1:' + Buffer.from(JSON.stringify(record), 'utf8').toString('base64');
@@ -50,9 +55,10 @@ function codeOf(record) {
 
 test('the builder: sliders at both ends, choices, and saving twice with one name makes two mods', async () => {
   await withPanel(async (page) => {
-    assert.equal(await page.locator('#modsGrid .mod-card').count(), 14);
-    assert.equal(await page.locator('#modsGrid .mod-del').count(), 0, 'built-ins cannot be deleted');
-    assert.equal(await page.locator('.mod-card', { hasText: 'Mod das Frutinhas' }).locator('.mod-fx').textContent(),
+    assert.equal(await page.count('#modsGrid .mod-card'), 14);
+    assert.equal(await page.count('#modsGrid .mod-del'), 0, 'built-ins cannot be deleted');
+    const fruits = await card(page, 'Mod das Frutinhas');
+    assert.equal(await page.text(fruits('.mod-fx')),
       '🦘 pulo ×1.6 · 🏃 velocidade ×1.2 · 🌙 gravidade ×0.8 · 📏 tamanho ×0.85 · 🎨 céu colorido · 🍬 blocos de doces · 🍎 chuva de maçãs');
     assert.equal(await text(page, 'modsStatus'), 'Ligados agora: 🧊 Mod Corpo de Bloquinhos');
 
@@ -95,10 +101,11 @@ test('the builder: sliders at both ends, choices, and saving twice with one name
     assert.deepEqual([mods[1].jump, mods[1].speed, mods[1].gravity, mods[1].size, mods[1].sky, mods[1].voxelBody, mods[1].emoji],
       [0.5, 0.5, 0.2, 0.4, null, false, '🚀']);
     assert.deepEqual(await active(page), ['corpobloquinhos', mods[0].id, mods[1].id]);
-    assert.equal(await page.locator('#modsGrid .mod-card').count(), 16);
-    assert.equal(await page.locator('#modsGrid .mod-card').last().locator('.mod-fx').textContent(),
+    assert.equal(await page.count('#modsGrid .mod-card'), 16);
+    const last = await card(page, '');
+    assert.equal(await page.text(last('.mod-fx')),
       '🦘 pulo ×0.5 · 🏃 velocidade ×0.5 · 🌙 gravidade ×0.2 · 📏 tamanho ×0.4 · 🍬 blocos de doces · 🍎 chuva de maçãs · 🌌 sempre noite · ⛏️ quebra rápido');
-    assert.equal(await page.locator('#modsGrid .mod-card').last().locator('.mod-author').textContent(), 'por Vurelio');
+    assert.equal(await page.text(last('.mod-author')), 'por Vurelio');
     const eff = await page.evaluate(() => effMods);
     near(eff.jump, 2, 1e-9, 'jump 4 × 0.5');
     near(eff.size, 1, 1e-9, 'size 2.5 × 0.4');
@@ -121,13 +128,12 @@ test('a 31st custom mod pushes out and switches off the oldest', async () => {
     assert.equal(mods[0].id, 'custom-old1');
     assert.equal(mods[29].name, 'Novinho');
     assert.deepEqual(await active(page), ['custom-old1', mods[29].id]);
-    assert.equal(await page.locator('.mod-card', { hasText: 'Velho 0' }).count(), 0);
+    assert.equal(await page.evaluate(() => [...document.querySelectorAll('.mod-card')].filter((c) => c.textContent.includes('Velho 0')).length), 0);
   }, { initScript: seed });
 });
 
 test('codes: show, copy, install a built-in\'s code, install one code twice, refuse a bad code', async () => {
-  await withPanel(async (page, context) => {
-    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await withPanel(async (page) => {
     await page.click('#modCopy');
     assert.equal(await text(page, 'modsMsg'), '📋 Toque em 📋 Código num mod primeiro!');
 
@@ -159,7 +165,8 @@ test('codes: show, copy, install a built-in\'s code, install one code twice, ref
     await page.click(`[data-mod-toggle="${ana.id}"]`);
     assert.equal(await text(page, 'toast'), '🐙 Mod Mod da Ana desligado.');
     await page.fill('#modImport', '  ' + friendCode.replace(/(.{30})/g, '$1 ') + '  ');
-    await page.press('#modImport', 'Enter');
+    await page.focus('#modImport');
+    await page.keyboard.press('Enter');
     assert.equal((await customs(page)).length, 1, 'the same code twice adds one mod');
     assert.deepEqual(await active(page), ['corpobloquinhos', 'superpulo', ana.id]);
 
@@ -171,21 +178,21 @@ test('codes: show, copy, install a built-in\'s code, install one code twice, ref
         '😅 Esse código não deu certo. Ele precisa começar com TRAMO1: — confira se copiou inteirinho!');
     }
     assert.equal(await page.evaluate(() => JSON.stringify([activeModIds, customMods])), before);
-  });
+  }, { clipboard: true });
 });
 
 test('switching, deleting, all off, and the block body button with the V key', async () => {
   await withPanel(async (page) => {
     await page.click('[data-mod-toggle="superpulo"]');
     assert.equal(await text(page, 'toast'), '🦘 Mod Super Pulo LIGADO!');
-    assert.equal(await page.locator('[data-mod-toggle="superpulo"]').textContent(), '✅ LIGADO');
-    assert.equal(await page.locator('.mod-card.on').count(), 2);
+    assert.equal(await page.text('[data-mod-toggle="superpulo"]'), '✅ LIGADO');
+    assert.equal(await page.count('.mod-card.on'), 2);
     assert.equal(await page.evaluate(() => $('modChips').textContent), '🧊 🦘');
 
     await page.fill('#modImport', codeOf({ name: 'Apagável', jump: 2 }));
     await page.click('#modImportBtn');
     const [mine] = await customs(page);
-    assert.equal(await page.locator('#modsGrid .mod-del').count(), 1);
+    assert.equal(await page.count('#modsGrid .mod-del'), 1);
     await page.click(`[data-mod-del="${mine.id}"]`);
     assert.equal(await text(page, 'modsMsg'), '🗑 Mod apagado.');
     assert.equal((await customs(page)).length, 0);
@@ -249,25 +256,28 @@ test('a mod whose texts are markup shows them as text everywhere and runs nothin
   await withPanel(async (page) => {
     await page.fill('#modImport', codeOf({ ...evil, name: '<svg onload=__pwn=6>' }));
     await page.click('#modImportBtn');
-    const card = page.locator('.mod-card', { hasText: evil.name });
-    assert.equal(await card.locator('.mod-name').textContent(), evil.name);
-    assert.equal(await card.locator('.mod-emoji').textContent(), '🧩');
-    assert.equal(await card.locator('.mod-author').textContent(), 'por ' + evil.author);
-    assert.equal(await card.locator('.mod-desc').textContent(), evil.desc);
-    await card.locator('[data-mod-code]').click();
+    let inCard = await card(page, evil.name);
+    assert.equal(await page.text(inCard('.mod-name')), evil.name);
+    assert.equal(await page.text(inCard('.mod-emoji')), '🧩');
+    assert.equal(await page.text(inCard('.mod-author')), 'por ' + evil.author);
+    assert.equal(await page.text(inCard('.mod-desc')), evil.desc);
+    await page.click(inCard('[data-mod-code]'));
     assert.equal(await text(page, 'modCodeLabel'), 'Código do mod 🧩 ' + evil.name);
-    await card.locator('.mod-toggle').click();
+    inCard = await card(page, evil.name);
+    await page.click(inCard('.mod-toggle'));
     assert.equal(await text(page, 'toast'), '🧩 Mod ' + evil.name + ' desligado.');
-    await card.locator('.mod-toggle').click();
+    inCard = await card(page, evil.name);
+    await page.click(inCard('.mod-toggle'));
     assert.match(await text(page, 'modsStatus'), /<img src=x onerror=__pwn=1>/);
     assert.equal(await page.evaluate(() => $('modChips').title), '<svg onload=__pwn=6>, ' + evil.name);
-    await page.waitForTimeout(300);
+    await sleep(300);
     const dom = await page.evaluate(() => ({
       markup: document.querySelectorAll('#modsPanel img, #modsPanel svg, #modsPanel script, #evilb, #modChips *, #toast *').length,
       pwned: typeof window.__pwn,
     }));
     assert.deepEqual(dom, { markup: 0, pwned: 'undefined' });
-    await card.locator('.mod-del').click();
+    inCard = await card(page, evil.name);
+    await page.click(inCard('.mod-del'));
     assert.deepEqual(await page.evaluate(() => customMods.map((m) => m.name)), ['<svg onload=__pwn=6>']);
   }, { initScript: seed });
 });
