@@ -3,20 +3,12 @@
 // gives back (first load, caps, damaged data).
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame, WINDOW_LOADED } from './harness.mjs';
+import { useGame, openGame } from './harness.mjs';
 
 const env = useGame(test);
-const QUERY = '?semwebgl=1';
-const VIEWPORT = { viewport: { width: 640, height: 480 } };
 
-// A page with its mods cleared: nothing switched on, no custom mods.
-async function modsPage({ initScript } = {}) {
-  const context = await newContext(env.browser, VIEWPORT);
-  context.setDefaultTimeout(90000);
-  if (initScript) await context.addInitScript(initScript);
-  const page = await openReadyGame(context, env.url, QUERY);
-  return { context, page };
-}
+// A page with its mods as stored (nothing stored: the first load's).
+const modsPage = ({ initScript } = {}) => openGame(env, { initScripts: initScript ? [initScript] : [] });
 
 async function clearMods(page) {
   await page.evaluate(() => {
@@ -29,7 +21,7 @@ async function clearMods(page) {
 }
 
 test('outside mod records are validated field by field', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const cases = [
     ['a jump written as text is read', { name: 'A', jump: '3' }, { jump: 3 }],
     ['a jump that is no number counts as 1', { name: 'A', jump: 'alto' }, { jump: 1 }],
@@ -73,11 +65,11 @@ test('outside mod records are validated field by field', async () => {
   assert.deepEqual(builtins, ['superpulo', 'corremuito', 'lua', 'chuva', 'diaeterno', 'noiteeterna', 'arcoiris',
     'formiguinha', 'gigante', 'quebratudo', 'doces', 'frutinhas', 'corpobloquinhos', 'testesuperrealista']);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('switched-on mods merge in switch-on order, a host sets a guest\'s world, and the products are clamped', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   await clearMods(page);
   const cases = [
     ['jumps multiply', ['superpulo', 'frutinhas'], [], null, { jump: 3.52, apples: true }],
@@ -124,11 +116,11 @@ test('switched-on mods merge in switch-on order, a host sets a guest\'s world, a
     [null, null, null, false, false]);
   assert.equal(outside.none, '#ffd6ec', 'no host record: the own effects');
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('share codes: the exact encoding, a round trip, forgiving white space and padding, and rejected codes', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const out = await page.evaluate(() => {
     const fruit = findMod('frutinhas');
     const mine = Object.assign({ id: 'custom-x' }, normalizeModData({ name: 'Árvore Mágica 🌳', emoji: '🌳', author: 'Zé',
@@ -174,11 +166,11 @@ test('share codes: the exact encoding, a round trip, forgiving white space and p
   cases.forEach(([what, , name], i) => assert.equal(decoded[i], name, what));
   assert.deepEqual(await page.evaluate(() => [decodeModCode(null), decodeModCode(42)]), [null, null]);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('the first load switches the block body on once; switching it off survives a reload', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const first = await page.evaluate(() => ({
     auto: localStorage.getItem('tramontilia-corpo-v26'), active: activeModIds.slice(), voxel: effMods.voxelBody,
     stored: JSON.parse(localStorage.getItem('tramontilia-mods-v1')), button: $('voxelBtn').classList.contains('show'),
@@ -190,14 +182,13 @@ test('the first load switches the block body on once; switching it off survives 
   await page.click('[data-mod-toggle="corpobloquinhos"]');
   assert.equal(await page.evaluate(() => effMods.voxelBody), false);
   await page.reload();
-  await page.waitForFunction(WINDOW_LOADED);
   const after = await page.evaluate(() => ({
     active: activeModIds.slice(), voxel: effMods.voxelBody, button: $('voxelBtn').classList.contains('show'),
     chipsShown: $('modChips').style.display !== 'none',
   }));
   assert.deepEqual(after, { active: [], voxel: false, button: false, chipsShown: false });
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 // Seeds storage once per tab (a reload keeps what the page wrote since).
@@ -213,7 +204,7 @@ function seedStorage(items) {
 test('stored data with 35 custom mods loads the first 30 and keeps only known switched-on ids', async () => {
   const custom = Array.from({ length: 35 }, (_, i) => ({ id: 'custom-' + i, name: 'Mod ' + i, jump: 1 + i / 100, custom: true }));
   const active = ['custom-0', 'custom-33', 'superpulo', 'sumiu', 'custom-29', 'superpulo'];
-  const { context, page } = await modsPage({ initScript: seedStorage({
+  const page = await modsPage({ initScript: seedStorage({
     'tramontilia-corpo-v26': '1',
     'tramontilia-mods-v1': JSON.stringify({ active, custom }),
   }) });
@@ -228,20 +219,20 @@ test('stored data with 35 custom mods loads the first 30 and keeps only known sw
   assert.deepEqual(Object.keys(got.stored.custom[0]), ['id', 'name', 'emoji', 'author', 'desc', 'jump', 'speed', 'gravity',
     'size', 'sky', 'blocks', 'apples', 'daylock', 'fastbreak', 'voxelBody', 'realistic', 'custom']);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('damaged stored mods load what they can and never show the error box', async () => {
   const huge = 'x'.repeat(200000);
   // Start-up itself with damaged data.
   for (const stored of ['{"active":["superpulo"', '[1,2,3]']) {
-    const { context, page } = await modsPage({ initScript: seedStorage({ 'tramontilia-mods-v1': stored }) });
+    const page = await modsPage({ initScript: seedStorage({ 'tramontilia-mods-v1': stored }) });
     const got = await page.evaluate(() => ({ active: activeModIds.slice(), err: $('errBox').style.display === 'block', loaded: !!effMods }));
     assert.deepEqual(got, { active: ['corpobloquinhos'], err: false, loaded: true }, stored);
     assert.deepEqual(page.errors.map(String), []);
-    await context.close();
+    await page.close();
   }
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const cases = [
     ['malformed JSON', '{"custom":[{"id":"a","name":"A"}', [], []],
     ['an array', '[{"id":"a","name":"A"}]', [], []],
@@ -292,5 +283,5 @@ test('damaged stored mods load what they can and never show the error box', asyn
   });
   assert.deepEqual(blocked, ['lua']);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
