@@ -4,9 +4,8 @@
 // would inflate without end; the script bridges.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, openGame } from './harness.mjs';
 import { toolZip, toolRead, toolMcpack, rawZip, modRecord, modJson, nestedBomb } from './zip-fixtures.mjs';
 
 const env = useGame(test);
@@ -21,22 +20,20 @@ const MSG = {
 };
 const UUID4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
+// A game with the mods panel open; __b64 turns Base64 back into bytes.
 async function modsPage({ initScript } = {}) {
-  const context = await newContext(env.browser);
-  context.setDefaultTimeout(90000);
-  if (initScript) await context.addInitScript(initScript);
-  const page = await openReadyGame(context, env.url, '?semwebgl=1');
+  const page = await openGame(env, { initScripts: initScript ? [initScript] : [] });
   await page.evaluate(() => {
     openMods();
     window.__b64 = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
   });
-  return { context, page };
+  return page;
 }
 
 // Chooses the file in the panel's file picker and waits for the outcome.
 async function install(page, name, buffer) {
   await page.evaluate(() => { $('modsMsg').textContent = ''; });
-  await page.setInputFiles('#modFile', { name, mimeType: 'application/octet-stream', buffer });
+  await page.chooseFile('#modFile', { name, bytes: buffer });
   await page.waitForFunction(() => { const t = $('modsMsg').textContent; return t && !t.startsWith('📥 Abrindo'); });
   return page.evaluate(() => ({
     msg: $('modsMsg').textContent,
@@ -57,18 +54,13 @@ function collect(page, buffer) {
   }, Buffer.from(buffer).toString('base64'));
 }
 
-async function download(page, selector) {
-  const [d] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-  return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
-}
-
 test('exported .mcpack, .jar and .mcaddon files pass a standard ZIP check and read back as the exported mod', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const expected = await page.evaluate(() => JSON.stringify(modExportData(findMod('frutinhas')), null, 2));
   const desc = await page.evaluate(() => findMod('frutinhas').desc);
 
   // With no mod chosen yet the built-in Mod das Frutinhas goes out.
-  const pack = await download(page, '[data-mod-export-format="mcpack"]');
+  const pack = await page.download('[data-mod-export-format="mcpack"]');
   assert.equal(pack.name, 'ModDasFrutinhas.mcpack');
   assert.deepEqual(await page.evaluate(() => [$('modsMsg').textContent, $('toast').textContent]), [
     '📤 Arquivo ModDasFrutinhas.mcpack baixado! Mande para os amigos (ou poste no site): eles instalam em MODS → 📥 Instalar mod do arquivo.',
@@ -99,8 +91,8 @@ test('exported .mcpack, .jar and .mcaddon files pass a standard ZIP check and re
   // A chosen mod, as .jar and .mcaddon.
   await page.evaluate(() => installModsFromData([{ name: 'Árvore Mágica!', emoji: '🌳', jump: 2 }]));
   await page.click('[data-mod-file^="custom-"]');
-  assert.equal(await page.locator('#modExportLabel').textContent(), '📤 Exportar 🌳 Árvore Mágica! em arquivo — escolha o formato:');
-  const jar = await download(page, '[data-mod-export-format="jar"]');
+  assert.equal(await page.text('#modExportLabel'), '📤 Exportar 🌳 Árvore Mágica! em arquivo — escolha o formato:');
+  const jar = await page.download('[data-mod-export-format="jar"]');
   assert.equal(jar.name, 'ArvoreMagica.jar');
   const j = toolRead(jar.bytes);
   assert.equal(j.bad, null);
@@ -108,38 +100,38 @@ test('exported .mcpack, .jar and .mcaddon files pass a standard ZIP check and re
   assert.equal(j.entries[0].text, 'Manifest-Version: 1.0\nCreated-By: Tramontília\n');
   assert.equal(JSON.parse(j.entries[1].text).header.description, 'Mod do Tramontília', 'an empty description');
   assert.notEqual(JSON.parse(j.entries[1].text).header.uuid, manifest.header.uuid, 'fresh UUIDs on every export');
-  const addon = await download(page, '[data-mod-export-format="mcaddon"]');
+  const addon = await page.download('[data-mod-export-format="mcaddon"]');
   assert.equal(addon.name, 'ArvoreMagica.mcaddon');
   const a = toolRead(addon.bytes);
   assert.deepEqual([a.bad, a.entries.map((e) => e.name)], [null, ['ArvoreMagica.mcpack']]);
   assert.deepEqual(await collect(page, addon.bytes), { mods: ['Árvore Mágica!'] });
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('the bundle holds the custom mods, else the switched-on ones, else nothing is made', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   // A first visit switches the block body mod on.
-  const one = await download(page, '#modBundleBtn');
+  const one = await page.download('#modBundleBtn');
   assert.equal(one.name, 'ModsDoTramontilia.mcaddon');
   assert.deepEqual(toolRead(one.bytes).entries.map((e) => e.name), ['ModCorpoDeBloquinhos.mcpack']);
-  assert.equal(await page.locator('#modsMsg').textContent(),
+  assert.equal(await page.text('#modsMsg'),
     '📦 ModsDoTramontilia.mcaddon baixado com 1 mod dentro! Quem instalar pega todos de uma vez.');
   await page.click('#modsOffAll');
   await page.click('#modBundleBtn');
-  assert.equal(await page.locator('#modsMsg').textContent(), '📦 Crie um mod seu (ou ligue algum mod) primeiro, aí eu junto tudo num .mcaddon!');
+  assert.equal(await page.text('#modsMsg'), '📦 Crie um mod seu (ou ligue algum mod) primeiro, aí eu junto tudo num .mcaddon!');
   await page.evaluate(() => installModsFromData([{ name: 'Pulo Alto', jump: 3 }, { name: 'Nanico', size: 0.5 }]));
-  const two = await download(page, '#modBundleBtn');
+  const two = await page.download('#modBundleBtn');
   const z = toolRead(two.bytes);
   assert.deepEqual([z.bad, z.entries.map((e) => e.name)], [null, ['PuloAlto.mcpack', 'Nanico.mcpack']]);
-  assert.match(await page.locator('#modsMsg').textContent(), /com 2 mods dentro!/);
-  assert.equal(await page.locator('#toast').textContent(), '📦 .mcaddon baixado!');
+  assert.match(await page.text('#modsMsg'), /com 2 mods dentro!/);
+  assert.equal(await page.text('#toast'), '📦 .mcaddon baixado!');
   assert.deepEqual(await collect(page, two.bytes), { mods: ['Pulo Alto', 'Nanico'] });
-  await context.close();
+  await page.close();
 });
 
 test('file base names drop accents and symbols and join the words', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const cases = [
     ['Mod das Frutinhas', 'ModDasFrutinhas'],
     ['Árvore Mágica!', 'ArvoreMagica'],
@@ -151,11 +143,11 @@ test('file base names drop accents and symbols and join the words', async () => 
   ];
   const got = await page.evaluate((names) => names.map((n) => modFileBaseName({ name: n })), cases.map((c) => c[0]));
   assert.deepEqual(got, cases.map((c) => c[1]));
-  await context.close();
+  await page.close();
 });
 
 test('archives from a standard tool install: deflated entries, a comment, folders, __MACOSX and mods folders', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const zip = toolZip([
     { name: 'pack/' },
     { name: 'pack/deep/tramontilia_mod.json', data: modJson('Mod Fundo'), deflate: true },
@@ -184,11 +176,11 @@ test('archives from a standard tool install: deflated entries, a comment, folder
   assert.equal(single.msg, '🎉 Mod instalado: 🧩 Mod Sozinho 🎉 — já está LIGADO!');
   assert.equal(single.toast, '🎉 Mod instalado: 🧩 Mod Sozinho 🎉');
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('a .mcaddon opens .mcpack files nested three deep, not four, and installs equal mods once', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const four = toolZip([{ name: 'x.mcpack', data: toolMcpack('Mod Quatro'), deflate: true }]);
   const two = toolZip([
     { name: 'three.mcpack', data: toolMcpack('Mod Tres'), deflate: true },
@@ -203,11 +195,11 @@ test('a .mcaddon opens .mcpack files nested three deep, not four, and installs e
   ]);
   const r = await install(page, 'tudo.mcaddon', outer);
   assert.deepEqual(r.custom, ['Mod Tres', 'Mod Igual', 'Mod Jar']);
-  await context.close();
+  await page.close();
 });
 
 test('each read limit and fault stops with its code', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const mod = { name: 'tramontilia_mod.json', data: modJson('Mod Ok') };
   const small = (i) => ({ name: `f${i}.txt`, data: 'x' });
   const zeros3 = deflateRawSync(Buffer.alloc(3 * 1024 * 1024));
@@ -241,11 +233,11 @@ test('each read limit and fault stops with its code', async () => {
     return [await code(a), await code(b)];
   }, [cases[12][1].toString('base64'), cases[13][1].toString('base64')]);
   assert.deepEqual(entryCodes, ['zip-grande', 'zip-metodo']);
-  await context.close();
+  await page.close();
 });
 
 test('files are refused by extension, size and content with their messages, and nothing is installed', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const before = await page.evaluate(() => [customMods.length, activeModIds.slice()]);
   const cases = [
     ['mod.zip', toolMcpack('Mod Zip'), MSG.notMod],
@@ -260,7 +252,7 @@ test('files are refused by extension, size and content with their messages, and 
     assert.equal(r.msg, msg, name);
   }
   assert.deepEqual(await page.evaluate(() => [customMods.length, activeModIds.slice()]), before);
-  await context.close();
+  await page.close();
 });
 
 test('without raw-deflate support a deflated mod gives the device message while a stored one installs', async () => {
@@ -272,7 +264,7 @@ test('without raw-deflate support a deflated mod gives the device message while 
       return new Real(format);
     };
   };
-  const { context, page } = await modsPage({ initScript });
+  const page = await modsPage({ initScript });
   const r = await install(page, 'd.mcpack', toolMcpack('Mod Deflate'));
   assert.equal(r.msg, MSG.noDeflate);
   // Even nested and after a good mod, it ends the import.
@@ -281,11 +273,11 @@ test('without raw-deflate support a deflated mod gives the device message while 
   assert.equal((await install(page, 'n.mcaddon', nested)).msg, MSG.noDeflate);
   const stored = await install(page, 's.mcpack', toolMcpack('Mod Guardado', {}, { deflate: false }));
   assert.deepEqual(stored.custom, ['Mod Guardado']);
-  await context.close();
+  await page.close();
 });
 
 test('a crafted file whose entries share data across three levels ends with the broken-file message', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const bomb = nestedBomb();
   assert.ok(bomb.length < 64 * 1024, `${bomb.length} bytes`);
   // Every archive in it keeps the per-archive limits.
@@ -297,11 +289,11 @@ test('a crafted file whose entries share data across three levels ends with the 
   // A second bomb beside a good mod: still nothing installed.
   const mixed = toolZip([{ name: 'bom.mcpack', data: toolMcpack('Mod Bom') }, { name: 'bomba.mcaddon', data: bomb }]);
   assert.deepEqual((await install(page, 'misto.mcaddon', mixed)).custom, []);
-  await context.close();
+  await page.close();
 });
 
 test('a mod whose name holds markup shows as text after import and export', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const name = '<img src=x onerror=p=1>';
   const r = await install(page, 'x.mcpack', toolMcpack(name, { emoji: '<b>' }));
   assert.equal(r.msg, `🎉 Mod instalado: 🧩 ${name} 🎉 — já está LIGADO!`);
@@ -313,11 +305,11 @@ test('a mod whose name holds markup shows as text after import and export', asyn
     label: $('modExportLabel').textContent,
   }));
   assert.deepEqual(shown, { imgs: 0, ran: false, card: name, label: `📤 Exportar 🧩 ${name} em arquivo — escolha o formato:` });
-  await context.close();
+  await page.close();
 });
 
 test('the script bridges build, install and list mods and report the game state', async () => {
-  const { context, page } = await modsPage();
+  const page = await modsPage();
   const r = await page.evaluate(async () => {
     const M = window.TramontiliaMods, G = window.TramontiliaGame;
     let invalid;
@@ -346,5 +338,5 @@ test('the script bridges build, install and list mods and report the game state'
   assert.deepEqual(await page.evaluate(() => [window.TramontiliaGame.state().hasOcarina, window.TramontiliaGame.state().isLink]), [true, true]);
   await page.evaluate(() => window.TramontiliaGame.playSong());
   assert.equal(await page.evaluate(() => ocaSongPlaying), true);
-  await context.close();
+  await page.close();
 });
