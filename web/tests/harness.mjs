@@ -100,8 +100,8 @@ export function useGame(test, options = {}) {
 //   ready       wait until the chunk window is loaded (else only the load event)
 //   helpers     script run on the page after each load, defining test helpers
 //   play        press "▶ JOGAR" once ready
-//   engine      'chromium' unless given, or 'firefox' (no touch, clipboard
-//               or downloads there)
+//   engine      'chromium' unless given, or 'firefox' (no touch, clipboard,
+//               media features or downloads there)
 export async function openGame(env, options = {}) {
   if (env.newPage) return legacyOpenGame(env, options, arguments[2]);
   const o = {
@@ -416,7 +416,8 @@ const FIREFOX = {
   },
 
   async open(env, o) {
-    for (const what of ['touch', 'mobile', 'clipboard']) {
+    // Emulated media features need CDP, which Firefox does not speak.
+    for (const what of ['touch', 'mobile', 'clipboard', 'colorScheme', 'reducedMotion']) {
       if (o[what]) throw new Error(`the page tests emulate ${what} in Chromium only`);
     }
     env.firefox ||= FIREFOX.launch(env.wants);
@@ -428,10 +429,6 @@ const FIREFOX = {
       page.setDefaultTimeout(WAIT_MS);
       page.setDefaultNavigationTimeout(WAIT_MS);
       await page.setViewport({ ...o.viewport, deviceScaleFactor: o.scale || 1 });
-      const media = [];
-      if (o.colorScheme) media.push({ name: 'prefers-color-scheme', value: o.colorScheme });
-      if (o.reducedMotion) media.push({ name: 'prefers-reduced-motion', value: 'reduce' });
-      if (media.length) await page.emulateMediaFeatures(media);
       const game = new FirefoxPage(context, page, o);
       await game.interceptRequests();
       for (const s of o.initScripts) {

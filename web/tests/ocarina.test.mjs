@@ -2,7 +2,7 @@
 // holes, staff and banner, silence with sound off, and the instrument rule.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, newContext, openReadyGame, openGame, eachEngine } from './harness.mjs';
 
 const env = useGame(test, ['--autoplay-policy=no-user-gesture-required']);
 
@@ -37,6 +37,14 @@ async function gamePage({ instrument = true, contextOptions = {} } = {}) {
   await page.click('#playBtn');
   await page.evaluate((give) => { paused = true; if (give) pickupOcarina(); }, instrument);
   return { context, page };
+}
+
+// The same game through openGame, in the engine given; its TOCAR button
+// bobs, so clicks on it are forced.
+async function enginePage(engine) {
+  const page = await openGame(env, { engine, query: '?semwebgl=1', initScripts: [SPY], play: true });
+  await page.evaluate(() => { paused = true; pickupOcarina(); });
+  return page;
 }
 
 const panelState = (page) => page.evaluate(() => ({
@@ -172,8 +180,8 @@ test('one press is one note by mouse, touch or the keyboard on a focused hole', 
   await context.close();
 });
 
-test('with sound off the panel works silently: lights, staff, banner and the dance', async () => {
-  const { context, page } = await gamePage();
+eachEngine(test, 'with sound off the panel works silently: lights, staff, banner and the dance', async (engine) => {
+  const page = await enginePage(engine);
   await page.evaluate(() => {
     soundOn = false;
     window.__audio.nodes = 0;
@@ -181,7 +189,7 @@ test('with sound off the panel works silently: lights, staff, banner and the dan
     const spawn = window.spawnNote;
     window.spawnNote = (...a) => { window.__notes++; spawn(...a); };
   });
-  await page.click('#tocarBtn');
+  await page.click('#tocarBtn', { force: true });
   // Every hole lighting up, and the finger showing, as they happen: a light
   // lasts a third of a second, too short to look at afterwards.
   await page.evaluate(() => {
@@ -196,7 +204,11 @@ test('with sound off the panel works silently: lights, staff, banner and the dan
     }).observe($('ocaWrap'), { subtree: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true });
   });
   // Saria by pointer: Fá Lá Si · Fá Lá Si.
-  for (const n of [2, 3, 4, 2, 3]) await page.click(`.oca-hole[data-note="${n}"]`);
+  // A press while its hole still glows would not light it anew.
+  for (const n of [2, 3, 4, 2, 3]) {
+    await page.waitForFunction(() => !document.querySelector('.oca-hole.lit'));
+    await page.click(`.oca-hole[data-note="${n}"]`);
+  }
   const before = await page.evaluate(() => [window.__lit.slice(), window.__finger > 0, window.__notes]);
   assert.deepEqual(before, [[2, 3, 4, 2, 3], true, 5], 'each pressed hole glows, the finger shows, one music note per hole');
   assert.deepEqual((await panelState(page)).chips, ['♪ Fá', '♪ Lá', '♪ Si', '♪ Fá', '♪ Lá'], 'one click, one note');
@@ -217,7 +229,7 @@ test('with sound off the panel works silently: lights, staff, banner and the dan
   assert.equal(after.notes, 6 + 2 * 17, 'two notes for each of the 17 melody notes');
   assert.equal(after.nodes, 0, 'no audio node at all');
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('a song schedules each melody note on the audio clock, overlapping the next a little', async () => {
