@@ -1,9 +1,9 @@
 // Sound effects: what nodes the named effects build, and silence when off.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { useGame, openGame } from './harness.mjs';
 
-const env = useGame(test, ['--autoplay-policy=no-user-gesture-required']);
+const env = useGame(test, { sound: true });
 
 // Counts the audio nodes created and records every frequency set or ramped.
 const SPY = () => {
@@ -20,15 +20,13 @@ const SPY = () => {
 };
 
 async function soundPage() {
-  const context = await newContext(env.browser);
-  await context.addInitScript(SPY);
-  const page = await openGame(context, env.url, '?semwebgl=1');
+  const page = await openGame(env, { initScripts: [SPY] });
   await page.evaluate(() => ensureAudio());
-  return { context, page };
+  return page;
 }
 
 test('with sound off nothing builds a single audio node', async () => {
-  const { context, page } = await soundPage();
+  const page = await soundPage();
   const nodes = await page.evaluate(() => {
     soundOn = false;
     window.__audio.nodes = 0;
@@ -38,11 +36,11 @@ test('with sound off nothing builds a single audio node', async () => {
     return window.__audio.nodes;
   });
   assert.equal(nodes, 0);
-  await context.close();
+  await page.close();
 });
 
 test('named effects build their tones; unknown names play nothing', async () => {
-  const { context, page } = await soundPage();
+  const page = await soundPage();
   const count = (name) => page.evaluate((n) => {
     window.__audio.nodes = 0; window.__audio.osc = [];
     sfx(n);
@@ -54,18 +52,18 @@ test('named effects build their tones; unknown names play nothing', async () => 
     ['nada', 0, 0], ['toString', 0, 0],
   ];
   for (const [name, oscillators, nodes] of cases) assert.deepEqual(await count(name), [oscillators, nodes], name);
-  await context.close();
+  await page.close();
 });
 
 test('a glide below 30 Hz stops at 30 Hz', async () => {
-  const { context, page } = await soundPage();
+  const page = await soundPage();
   const ramps = await page.evaluate(() => { window.__audio.ramps = []; beep(200, 0.1, 'sine', 0.05, 12); return window.__audio.ramps; });
   assert.ok(Math.abs(ramps[0] - 30) < 1e-3, `frequency ramp to ${ramps[0]}`);
-  await context.close();
+  await page.close();
 });
 
 test('a chirp has two or three notes between 2100 and 3400 Hz', async () => {
-  const { context, page } = await soundPage();
+  const page = await soundPage();
   const chirps = await page.evaluate(() => {
     const out = [];
     for (let i = 0; i < 200; i++) {
@@ -78,5 +76,5 @@ test('a chirp has two or three notes between 2100 and 3400 Hz', async () => {
   const lengths = new Set(chirps.map((c) => c[0]));
   assert.deepEqual([...lengths].sort(), [2, 3]);
   for (const [, f] of chirps) assert.ok(f >= 2100 && f < 3400, `pitch ${f}`);
-  await context.close();
+  await page.close();
 });
