@@ -5,7 +5,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { useGame, openGame } from './harness.mjs';
+import { useGame, openGame, eachEngine } from './harness.mjs';
 import { toolZip, toolRead, toolMcpack, rawZip, modRecord, modJson, nestedBomb } from './zip-fixtures.mjs';
 
 const env = useGame(test);
@@ -21,8 +21,8 @@ const MSG = {
 const UUID4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 // A game with the mods panel open; __b64 turns Base64 back into bytes.
-async function modsPage({ initScript } = {}) {
-  const page = await openGame(env, { initScripts: initScript ? [initScript] : [] });
+async function modsPage({ initScript, engine } = {}) {
+  const page = await openGame(env, { engine, initScripts: initScript ? [initScript] : [] });
   await page.evaluate(() => {
     openMods();
     window.__b64 = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
@@ -146,8 +146,8 @@ test('file base names drop accents and symbols and join the words', async () => 
   await page.close();
 });
 
-test('archives from a standard tool install: deflated entries, a comment, folders, __MACOSX and mods folders', async () => {
-  const page = await modsPage();
+eachEngine(test, 'archives from a standard tool install: deflated entries, a comment, folders, __MACOSX and mods folders', async (engine) => {
+  const page = await modsPage({ engine });
   const zip = toolZip([
     { name: 'pack/' },
     { name: 'pack/deep/tramontilia_mod.json', data: modJson('Mod Fundo'), deflate: true },
