@@ -94,13 +94,14 @@ test('with ?semwebgl=1 no WebGL context is ever requested', async () => {
   await context.close();
 });
 
-test('the atlas: 175 named tiles, painted the same twice, a pure white tile and see-through glass', async () => {
+test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice, a pure white tile and see-through glass', async () => {
   const { context, page } = await openPage('?semwebgl=1');
   const s = await page.evaluate(() => {
-    const sum = (cv) => {
+    // FNV-1a of every byte.
+    const fingerprint = (cv) => {
       const d = cv.getContext('2d').getImageData(0, 0, 1024, 1024).data;
-      let h = 0;
-      for (let k = 0; k < d.length; k++) h = (h * 31 + d[k]) >>> 0;
+      let h = 2166136261;
+      for (let k = 0; k < d.length; k++) h = Math.imul(h ^ d[k], 16777619) >>> 0;
       return h;
     };
     const a = makeAtlas(), b = makeAtlas();
@@ -109,7 +110,7 @@ test('the atlas: 175 named tiles, painted the same twice, a pure white tile and 
     const emptyAfter = Array.from(a.getContext('2d').getImageData(64 * 15, 64 * 10, 64, 64).data).every((v) => v === 0);
     return {
       count: Object.keys(TILE).length, white: TILE.white, sprucelog: TILE.sprucelog, lava: TILE.lava,
-      cherrylogTop: TILE.cherrylogTop, same: sum(a) === sum(b),
+      cherrylogTop: TILE.cherrylogTop, fingerprint: fingerprint(a), same: fingerprint(a) === fingerprint(b),
       pureWhite: white.every((v) => v === 255),
       glassMiddle: at(TILE.glass, 32, 40)[3], glassFrame: at(TILE.glass, 3, 32)[3],
       plankA: at(TILE.spruceplanks, 10, 10), plankB: at(TILE.birchplanks, 10, 10), emptyAfter,
@@ -117,6 +118,9 @@ test('the atlas: 175 named tiles, painted the same twice, a pure white tile and 
   });
   assert.deepEqual([s.count, s.white, s.sprucelog, s.lava, s.cherrylogTop], [175, 19, 36, 167, 174]);
   assert.equal(s.same, true, 'painting is deterministic');
+  // Faster painting must not move a single pixel: any change to a recipe,
+  // or to how the canvas is driven, changes this fingerprint.
+  assert.equal(s.fingerprint, 2600842488, 'atlas fingerprint');
   assert.equal(s.pureWhite, true);
   assert.ok(s.glassMiddle > 30 && s.glassMiddle < 100, 'glass middle alpha ' + s.glassMiddle);
   assert.ok(s.glassFrame > 220, 'glass frame alpha ' + s.glassFrame);
