@@ -39,7 +39,7 @@ export async function startSignalling() {
 
 // One host, one browser and one signalling server for a whole test file.
 export function useRooms(test) {
-  const env = useGame(test, ROOM_ARGS);
+  const env = useGame(test, { rooms: true });
   test.before(async () => { env.signal = await startSignalling(); });
   test.after(() => { if (env.signal) env.signal.stop(); });
   return env;
@@ -48,7 +48,7 @@ export function useRooms(test) {
 // Runs in the page before its scripts: the library assigns window.Peer when
 // it loads; hand the page a subclass that adds the local server and no ICE
 // servers to whatever the page asks for, and count the peers made.
-function pointPeerAt(port) {
+export function pointPeerAt(port) {
   let wrapped;
   window.__peersMade = 0;
   Object.defineProperty(window, 'Peer', {

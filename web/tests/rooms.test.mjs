@@ -2,8 +2,9 @@
 // loopback WebRTC through a local PeerJS signalling server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { openGame, ENGINES } from './harness.mjs';
 import {
-  useRooms, roomPage, closePages, createRoom, joinRoom, recordMessages, worldPrint, assertNoErrors,
+  useRooms, roomPage, closePages, createRoom, joinRoom, recordMessages, worldPrint, assertNoErrors, pointPeerAt,
 } from './room-fixtures.mjs';
 
 const env = useRooms(test);
@@ -91,6 +92,30 @@ test('a guest takes over the host world with its 5,000 edits, and block edits re
     await closePages(host, ana, bia);
   }
 });
+
+// Peers of two engines generate the world each on their own and exchange
+// only edits: the same grid, and an edit made on either side on the other.
+for (const [hostEngine, guestEngine] of ENGINES.flatMap((a) => ENGINES.filter((b) => b !== a).map((b) => [a, b]))) {
+  test(`a ${hostEngine} host and a ${guestEngine} guest share one world and each other's block edits`, async () => {
+    const open = (engine) => openGame(env, { engine, initScripts: [[pointPeerAt, env.signal.port]] });
+    const host = await open(hostEngine);
+    let guest;
+    try {
+      guest = await open(guestEngine);
+      const code = await createRoom(host, 'Dona');
+      await joinRoom(guest, code, 'Ana');
+      assert.equal(await worldPrint(guest), await worldPrint(host));
+      await guest.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
+      await waitBlock(host, [50, 20, 50], 'glass');
+      await host.evaluate(() => window.__tramo.setBlock(50, 20, 50, null));
+      await waitBlock(guest, [50, 20, 50], null);
+      await assertNoErrors(assert, host, guest);
+    } finally {
+      await host.close();
+      if (guest) await guest.close();
+    }
+  });
+}
 
 // BinaryPack cannot carry these from a stock peer (NaN arrives as a tiny
 // number, infinities do not pack), but a crafted one can: handed straight to
