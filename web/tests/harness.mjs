@@ -19,8 +19,9 @@ const PEERJS_PATH = '**/peerjs@1.5.4/dist/peerjs.min.js';
 // about drawing in 3D open with `query: WEBGL`.
 export const LIGHT_2D = '?leve2d=1';
 export const WEBGL = '';
-// Small enough to draw quickly, tall enough to stay out of the compact layout.
-export const SMALL_VIEW = { width: 640, height: 520 };
+// Small enough to draw quickly, yet out of the compact (short) and the
+// narrow layouts.
+export const SMALL_VIEW = { width: 800, height: 520 };
 // Smaller still for 3D pages whose pictures are not looked at: software
 // WebGL then draws several times more frames.
 export const VIEW_3D = { width: 480, height: 320 };

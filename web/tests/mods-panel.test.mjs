@@ -208,8 +208,15 @@ test('switching, deleting, all off, and the block body button with the V key', a
     }));
     assert.deepEqual(scattered, { on: true, label: '🧊 JUNTAR', cls: 'show scattered', pressed: 'true',
       toast: '🧊 Desmanchou em bloquinhos! Na água: embaixo vira barco ⛵, no tronco vira pedacinhos!' });
+    // The next step of the running game may announce the gathered body
+    // again: the toast the key itself shows is the first one after it.
+    await page.evaluate(() => {
+      window.toasts = [];
+      const real = toast;
+      window.toast = (m, ms) => { window.toasts.push(m); real(m, ms); };
+    });
     await page.keyboard.press('KeyV');
-    assert.deepEqual(await page.evaluate(() => [voxelScattered, $('voxelBtn').textContent, $('toast').textContent]),
+    assert.deepEqual(await page.evaluate(() => [voxelScattered, $('voxelBtn').textContent, window.toasts[0]]),
       [false, '🧊 DESMANCHAR', '🧍 Juntou tudo de novo!']);
     await page.keyboard.press('KeyV');
     await page.evaluate(() => { boatMode = true; });

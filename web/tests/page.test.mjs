@@ -3,7 +3,8 @@
 // toggleRotate.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame } from './harness.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { useGame, openGame } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -161,14 +162,10 @@ async function servedDocument(page, fn, arg) {
   }, [fn.toString(), arg]);
 }
 
-async function freshPage(options = {}, query = '?semwebgl=1') {
-  const context = await newContext(env.browser, options);
-  const page = await openGame(context, env.url, query);
-  return { context, page };
-}
+const freshPage = (options = {}) => openGame(env, options);
 
 test('every element of the contract is in the served page with its tag, initial text, label and attributes', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   const problems = await servedDocument(page, (doc, rows) => {
     const out = [];
     const norm = (s) => s.replace(/\s+/g, ' ').trim();
@@ -193,11 +190,11 @@ test('every element of the contract is in the served page with its tag, initial 
     return out;
   }, ELEMENTS);
   assert.deepEqual(problems, []);
-  await context.close();
+  await page.close();
 });
 
 test('the head, the group labels and the data attributes match what the script relies on', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   const got = await servedDocument(page, (doc) => {
     const values = (attr) => [...doc.querySelectorAll(`[${attr}]`)].map((e) => e.getAttribute(attr));
     const text = (e) => e.textContent.replace(/\s+/g, ' ').trim();
@@ -264,7 +261,7 @@ test('the head, the group labels and the data attributes match what the script r
     title1: 'Tramontília:Vale dos Ventos',
     firstTextOfAction: '⛏',
   });
-  await context.close();
+  await page.close();
 });
 
 // Layout checks run on the live page; each sets the body classes it needs.
@@ -280,7 +277,7 @@ async function setBodyClasses(page, classes) {
 
 test('under the dark colour scheme the panels turn dark green with light text and the strong colours stay', async () => {
   const colours = async (scheme) => {
-    const { context, page } = await freshPage({ colorScheme: scheme });
+    const page = await freshPage({ colorScheme: scheme });
     const got = await page.evaluate(() => {
       document.getElementById('menuPanel').classList.remove('hidden');
       const box = document.querySelector('#menuPanel .craft-box');
@@ -294,7 +291,7 @@ test('under the dark colour scheme the panels turn dark green with light text an
         header: css(document.querySelector('body > header'), 'backgroundColor'),
       };
     });
-    await context.close();
+    await page.close();
     return got;
   };
   const light = await colours('light');
@@ -310,7 +307,7 @@ test('under the dark colour scheme the panels turn dark green with light text an
 });
 
 test('compact is on exactly for short landscape windows, and a turned page swaps the sides', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   const cases = [
     // [width, height, rotated, compact]
     [900, 499, false, true],
@@ -323,29 +320,29 @@ test('compact is on exactly for short landscape windows, and a turned page swaps
     [844, 390, true, false], // turned while already landscape: now portrait
   ];
   for (const [w, h, rotated, want] of cases) {
-    await page.setViewportSize({ width: w, height: h });
+    await page.setViewport(w, h);
     await setBodyClasses(page, rotated ? ['rotated'] : []);
     const got = await page.evaluate(() => { updateCompact(); return document.body.classList.contains('compact'); });
     assert.equal(got, want, `${w}×${h}${rotated ? ' turned' : ''}`);
   }
-  await context.close();
+  await page.close();
 });
 
 test('a resize alone updates compact and the compact rules take effect', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   await setBodyClasses(page, ['coarse', 'playing']);
-  await page.setViewportSize({ width: 900, height: 499 });
+  await page.setViewport(900, 499);
   await page.waitForFunction(() => document.body.classList.contains('compact'));
   const joyCompact = await page.evaluate(() => getComputedStyle(document.getElementById('joyBase')).width);
-  await page.setViewportSize({ width: 900, height: 500 });
+  await page.setViewport(900, 500);
   await page.waitForFunction(() => !document.body.classList.contains('compact'));
   const joyNormal = await page.evaluate(() => getComputedStyle(document.getElementById('joyBase')).width);
   assert.deepEqual([joyCompact, joyNormal], ['108px', '124px']);
-  await context.close();
+  await page.close();
 });
 
 test('the turned page fills the swapped viewport, fixed and rotated', async () => {
-  const { context, page } = await freshPage({ viewport: { width: 390, height: 844 } });
+  const page = await freshPage({ viewport: { width: 390, height: 844 } });
   await setBodyClasses(page, ['rotated']);
   const got = await page.evaluate(() => {
     const s = getComputedStyle(document.body);
@@ -353,11 +350,11 @@ test('the turned page fills the swapped viewport, fixed and rotated', async () =
     return { position: s.position, width: s.width, height: s.height, pad: s.paddingBottom, box: [Math.round(r.width), Math.round(r.height)] };
   });
   assert.deepEqual(got, { position: 'fixed', width: '844px', height: '390px', pad: '0px', box: [390, 844] });
-  await context.close();
+  await page.close();
 });
 
 test('the touch layer and the fly pad never show without coarse', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   await page.evaluate(() => document.getElementById('flyPad').classList.add('show'));
   const cases = [
     // [body classes, touch, flyPad]
@@ -374,11 +371,11 @@ test('the touch layer and the fly pad never show without coarse', async () => {
   }
   await page.evaluate(() => document.getElementById('flyPad').classList.remove('show'));
   assert.equal((await displays(page, ['flyPad'])).flyPad, 'none', 'coarse + playing without show');
-  await context.close();
+  await page.close();
 });
 
 test('the dive button shows only while playing in water; crosshair and chunk tag only while playing', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   const cases = [
     [[], 'none', 'none'],
     [['in-water'], 'none', 'none'],
@@ -391,11 +388,11 @@ test('the dive button shows only while playing in water; crosshair and chunk tag
     const got = await displays(page, ['btnDive', 'crosshair', 'chunkTag']);
     assert.deepEqual(got, { btnDive: dive, crosshair: playingOnly, chunkTag: playingOnly }, classes.join(' ') || 'no classes');
   }
-  await context.close();
+  await page.close();
 });
 
 test('panels and overlays are shown by their classes and stack in the documented order', async () => {
-  const { context, page } = await freshPage();
+  const page = await freshPage();
   const got = await page.evaluate(() => {
     const css = (id) => getComputedStyle(document.getElementById(id));
     const ids = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
@@ -422,11 +419,11 @@ test('panels and overlays are shown by their classes and stack in the documented
     flyPad: 4, oxygen: 5, btnDive: 5, menuBtn: 6, fade: 6, craftPanel: 7, invPanel: 7, overlay: 8, menuPanel: 9,
     modsPanel: 9, ocarinaPanel: 10, errBox: 20,
   });
-  await context.close();
+  await page.close();
 });
 
 test('the context and ocarina buttons sit low without coarse, higher on touch, and at the bottom when compact', async () => {
-  const { context, page } = await freshPage({ viewport: { width: 900, height: 700 } });
+  const page = await freshPage({ viewport: { width: 900, height: 700 } });
   const bottoms = async (classes) => {
     await setBodyClasses(page, classes);
     return page.evaluate(() => ['contextBtn', 'tocarBtn'].map((id) => getComputedStyle(document.getElementById(id)).bottom));
@@ -435,7 +432,7 @@ test('the context and ocarina buttons sit low without coarse, higher on touch, a
   assert.deepEqual(await bottoms(['playing', 'compact']), ['16px', '73.6px']);
   assert.deepEqual(await bottoms(['coarse', 'playing']), ['153.6px', '166.4px']);
   assert.deepEqual(await bottoms(['coarse', 'playing', 'compact']), ['4px', '137.6px']);
-  await context.close();
+  await page.close();
 });
 
 // A browser whose full-screen request is missing, refused or granted.
@@ -469,9 +466,7 @@ async function pressRotate(page) {
 
 test('without full screen the button turns the page and back, toasting each time', async () => {
   for (const kind of ['missing', 'refused', 'throws']) {
-    const context = await newContext(env.browser, { viewport: { width: 390, height: 844 } });
-    await context.addInitScript(FULLSCREEN_STUBS[kind]);
-    const page = await openGame(context, env.url, '?semwebgl=1');
+    const page = await freshPage({ viewport: { width: 390, height: 844 }, initScripts: [FULLSCREEN_STUBS[kind]] });
     const first = await pressRotate(page);
     assert.deepEqual(first, { rotated: true, toast: '⛶ Jogo deitado! Vire o celular de lado.' }, kind);
     assert.equal(await page.evaluate(() => document.body.classList.contains('compact')), true, `${kind}: turned phone is compact`);
@@ -479,36 +474,32 @@ test('without full screen the button turns the page and back, toasting each time
     assert.deepEqual(second, { rotated: false, toast: '⛶ Jogo em pé de novo.' }, kind);
     assert.equal(await page.evaluate(() => document.body.classList.contains('compact')), false, kind);
     assert.deepEqual(page.errors.map(String), [], kind);
-    await context.close();
+    await page.close();
   }
 });
 
 test('a granted full screen locks landscape, shrugs off a refused lock and announces itself', async () => {
-  const context = await newContext(env.browser);
-  await context.addInitScript(FULLSCREEN_STUBS.granted);
-  const page = await openGame(context, env.url, '?semwebgl=1');
+  const page = await freshPage({ initScripts: [FULLSCREEN_STUBS.granted] });
   const got = await pressRotate(page);
   assert.equal(got.rotated, false);
   assert.match(got.toast, /^⛶ Tela cheia!.*de lado/);
   assert.deepEqual(await page.evaluate(() => window.__locks), ['landscape']);
-  await page.waitForTimeout(100);
+  await sleep(100);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('pressing the button in full screen leaves it and always removes the turn', async () => {
-  const context = await newContext(env.browser);
-  await context.addInitScript(() => {
+  const page = await freshPage({ initScripts: [() => {
     window.__exits = 0;
     Object.defineProperty(Document.prototype, 'fullscreenElement', { get: () => document.documentElement, configurable: true });
     Document.prototype.exitFullscreen = () => { window.__exits++; return Promise.resolve(); };
-  });
-  const page = await openGame(context, env.url, '?semwebgl=1');
+  }] });
   const got = await page.evaluate(() => {
     document.body.classList.add('rotated');
     toggleRotate();
     return { rotated: document.body.classList.contains('rotated'), exits: window.__exits };
   });
   assert.deepEqual(got, { rotated: false, exits: 1 });
-  await context.close();
+  await page.close();
 });
