@@ -7,15 +7,16 @@ const CONTEXT_ACTIONS = {
   bed: { text: '🛏 DORMIR', run: () => trySleep() },
   drink: { text: '💧 Beber água', run: () => drinkWater() },
 };
-const PEDESTAL_GROUND_BELOW = 2.55;
+// How near each thing must be; the instrument by its column, then by height.
+const CONTEXT_REACH = { ocarina: 2.6, ocarinaHeight: 3, chest: 3, bed: 3 };
 
 let contextState = '';
 
 function contextFor() {
-  if (!hasOcarina && Math.hypot(player.x - ocarinaPos.x, player.z - ocarinaPos.z) < 2.6 &&
-      Math.abs(player.y - (ocarinaPos.y - PEDESTAL_GROUND_BELOW)) <= 3) return 'ocarina';
-  if (distTo(chestPos) < 3) return 'chest';
-  if (distTo(bedPos) < 3) return 'bed';
+  if (!hasOcarina && Math.hypot(player.x - ocarinaPos.x, player.z - ocarinaPos.z) < CONTEXT_REACH.ocarina &&
+      Math.abs(player.y - (ocarinaPos.y - OCARINA_FLOAT)) <= CONTEXT_REACH.ocarinaHeight) return 'ocarina';
+  if (distTo(chestPos) < CONTEXT_REACH.chest) return 'chest';
+  if (distTo(bedPos) < CONTEXT_REACH.bed) return 'bed';
   if (nearWater()) return 'drink';
   return '';
 }

@@ -2,7 +2,6 @@
 // other items (`useItem`): armour, potion, buckets, bow, map, compass, clock.
 
 const FULL_HEALTH = 10;
-const HOUSE_POINT = { x: 12.5, z: 18.5 };
 const COMPASS_WORDS = ['sul', 'sudoeste', 'oeste', 'noroeste', 'norte', 'nordeste', 'leste', 'sudeste'];
 const BOW_RANGE = 12;
 const BOW_LINE_WIDTH = 1.2;
@@ -132,7 +131,7 @@ function readMap() {
 }
 
 function readCompass() {
-  const angle = Math.atan2(HOUSE_POINT.x - player.x, HOUSE_POINT.z - player.z);
+  const angle = Math.atan2(SPAWN_POINT.x - player.x, SPAWN_POINT.z - player.z);
   const i = ((Math.round((angle + Math.PI) / (Math.PI / 4)) % 8) + 8) % 8;
   toast('🧭 A casinha fica para o ' + COMPASS_WORDS[i] + '!', 3200);
 }

@@ -20,7 +20,7 @@ const BIRD_SONG_RANGE = 30;
 const BIRD_PERCH_RANGE = 18;      // perch search half-width around the player, in blocks
 const BIRD_PERCH_STEP = 2;
 const BIRD_PERCH_MIN_GROUND = 8;
-const BIRD_ROOF_AREA = { x0: 8, x1: 17, z0: 8, z1: 17, minGround: 10, bonus: 0.35 };
+const BIRD_ROOF_AREA = { margin: 2, minGround: 10, bonus: 0.35 };  // the house's roof and a little around it
 const BIRD_LANDED_WITHIN = 0.35;
 const BIRD_CEILING_ABOVE_WORLD = 6;
 const BIRD_FEATHER_LIMIT = 240;   // no feather while the particle list is this long, in every quality
@@ -68,7 +68,7 @@ function findPerch(bd) {
       const top = getBlock(x, gy - 1, z) || '';
       const leaves = top.includes('leaves');
       const r = BIRD_ROOF_AREA;
-      const roof = (top === 'plank' || top === 'log') && x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1 && gy >= r.minGround;
+      const roof = (top === 'plank' || top === 'log') && insideBox(HOUSE, x, z, r.margin) && gy >= r.minGround;
       if (!leaves && !roof) continue;
       const score = hash2(1.3 * x + bd.seed, 2.1 * z) + (roof ? r.bonus : 0);
       if (score > bestScore) { bestScore = score; best = { x: x + 0.5, y: gy + 0.02, z: z + 0.5 }; }

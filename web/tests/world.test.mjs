@@ -11,6 +11,24 @@ function withGame(fn, { query = WEBGL, initScript, engine } = {}) {
   return withGamePage(env, { query, engine, initScripts: initScript ? [initScript] : [] }, fn);
 }
 
+// The height of one column by the terrain rules as written, for checking the
+// page's height map, which is built from tables.
+function defineWrittenHeight() {
+  window.terrainHeight = (x, z) => {
+    const dist = Math.sqrt((x - 35) * (x - 35) + (z - 35) * (z - 35));
+    let h = 6 + Math.round(Math.sin(0.16 * x) * 1.1 + Math.cos(0.14 * z) * 1.1 + hash2(x >> 2, z >> 2) * 1.6 - 0.8);
+    if (dist < 10) h = Math.min(h, Math.round(1 + 0.42 * dist));
+    if (x >= 8 && x <= 23 && z >= 8 && z <= 23) h = 6;
+    if (dist >= 10 && dist < 11.5) h = Math.min(h, 6);
+    if (x > 48 || z > 48) {
+      h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + Math.cos(0.05 * z) * 1.2);
+      if (hash2(Math.floor(x / 18), Math.floor(z / 18)) > 0.82) h = Math.min(h, 3);
+    }
+    if (dist < 4.5) h = 1;
+    return Math.min(12, Math.max(1, h));
+  };
+}
+
 test('hash2 and hash3 give the exact double-precision values every peer relies on', async () => {
   await withGame(async (page) => {
     const got = await page.evaluate(() => [
@@ -169,7 +187,7 @@ test('the generated world keeps its landmarks and rules', async () => {
       spawnPos: { x: 12.5, y: 6, z: 18.5 }, ocarinaPos: { x: 20.5, y: 8.55, z: 21.5 },
     });
     assert.deepEqual(v.path, ['path', 'path', 'path', 'path']);
-  });
+  }, { initScript: defineWrittenHeight });
 });
 
 test('the fast paths of generation give the world of the rules as written', async () => {
@@ -209,7 +227,7 @@ test('the fast paths of generation give the world of the rules as written', asyn
       return n;
     });
     assert.equal(diff, 0);
-  });
+  }, { initScript: defineWrittenHeight });
 });
 
 eachEngine(test, 'two builds of the world are byte-identical, and a new game resets every record', async (engine) => {

@@ -4,16 +4,29 @@
 // random source, so every page and every peer builds the same world.
 
 const houseBase = 6;                       // ground surface of the house plateau
-const LAKE = { x: 35, z: 35, radius: 10, beach: 11.5, deep: 4.5 };
+const HOUSE = { x0: 10, z0: 10, x1: 15, z1: 15 };   // the corner posts of the walls
+const PLATEAU = { x0: 8, z0: 8, x1: 23, z1: 23 };   // flat ground for the house and the pedestal
+const SPAWN_POINT = { x: 12.5, z: 18.5 };  // in front of the door; also the compass's house point
+const PEDESTAL = { x: 20, z: 21 };
+const PEDESTAL_PATH = [[17, 17], [18, 18], [19, 19], [19, 20]];  // from the house to the pedestal
+const OCARINA_FLOAT = 2.55;                // the instrument's height above the pedestal's ground
+const LAKE = { x: 35, z: 35, radius: 10, beach: 11.5, deep: 4.5, treeFree: 12 };
+const BEACH_TOP = 6;                       // the beach ring is never higher
 const START_AREA = 52;                     // no biome patches inside x, z < 52
+const PATCH = 18;                          // side of the cells that share one pond or surface-patch roll
+const PATCHES_Z = Math.ceil(D / PATCH);
+const PATCH_CELLS = Math.ceil(W / PATCH) * PATCHES_Z;
 const MAX_TREES = 220;
 const TREE_TRIES = 3000;
+const TREE_REGION = 24;                    // side of the regions that share one tree species
 
-let tablePos = { x: 11, y: 6, z: 11 };
-let chestPos = { x: 14, y: 6, z: 11 };
-let bedPos = { x: 14, y: 6, z: 14 };
-let spawnPos = { x: 18.5, y: 8, z: 18.5 };
-let ocarinaPos = { x: 20.5, y: 8.55, z: 21.5 };
+// Set by buildHouse and buildPedestal: the furniture, where the player
+// starts and respawns, and where the instrument floats.
+let tablePos = null;
+let chestPos = null;
+let bedPos = null;
+let spawnPos = null;
+let ocarinaPos = null;
 
 // Stone below the dirt, first match wins: minerals by r = hash3(x, y, z).
 // A row matches when over < r, from <= r < to and y <= maxY.
@@ -39,7 +52,7 @@ const ROCK_VARIANTS = [
   { block: 'calcite', scale: 0.37, seed: 6, above: 0.965, maxY: 5 },
 ];
 
-// One species per 24 x 24 region.
+// One species per TREE_REGION x TREE_REGION region.
 const TREE_SPECIES = [
   ['log', 'leaves'], ['sprucelog', 'spruceleaves'], ['birchlog', 'birchleaves'],
   ['junglelog', 'jungleleaves'], ['acacialog', 'acacialeaves'], ['darkoaklog', 'darkoakleaves'],
@@ -47,16 +60,15 @@ const TREE_SPECIES = [
 ];
 const TREE_GROUND = { grass: 1, snow: 1, podzol: 1, mycelium: 1 };
 
+// Whether column (x, z) lies in the box widened by margin on every side.
+function insideBox(box, x, z, margin) {
+  return x >= box.x0 - margin && x <= box.x1 + margin && z >= box.z0 - margin && z <= box.z1 + margin;
+}
+
 // sqrt is correctly rounded everywhere, unlike Math.hypot: the same world on every browser.
 function lakeDistance(x, z) {
   const dx = x - LAKE.x, dz = z - LAKE.z;
   return Math.sqrt(dx * dx + dz * dz);
-}
-
-// Filled cells of a column before surface features, 1-12.
-function terrainHeight(x, z) {
-  return shapeTerrain(x, z, Math.sin(0.16 * x) * 1.1, Math.cos(0.14 * z) * 1.1, hash2(x >> 2, z >> 2) * 1.6,
-    Math.cos(0.05 * z) * 1.2, hash2(Math.floor(x / 18), Math.floor(z / 18)));
 }
 
 // The height from its wave and hash terms, which the height map takes from
@@ -65,8 +77,8 @@ function shapeTerrain(x, z, waveX, waveZ, bump, hillZ, pond) {
   let h = 6 + Math.round(waveX + waveZ + bump - 0.8);
   const dist = lakeDistance(x, z);
   if (dist < LAKE.radius) h = Math.min(h, Math.round(1 + 0.42 * dist));
-  if (x >= 8 && x <= 23 && z >= 8 && z <= 23) h = houseBase;
-  if (dist >= LAKE.radius && dist < LAKE.beach) h = Math.min(h, 6);
+  if (insideBox(PLATEAU, x, z, 0)) h = houseBase;
+  if (dist >= LAKE.radius && dist < LAKE.beach) h = Math.min(h, BEACH_TOP);
   if (x > 48 || z > 48) {
     h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + hillZ);
     if (pond > 0.82) h = Math.min(h, 3);
@@ -83,15 +95,15 @@ function terrainHeightMap() {
   if (terrainHeights) return terrainHeights;
   const waveX = [], waveZ = [], hillZ = [];
   const bump = new Float64Array((W >> 2) * (D >> 2)).fill(NaN);
-  const pond = new Float64Array(Math.ceil(W / 18) * Math.ceil(D / 18)).fill(NaN);
+  const pond = new Float64Array(PATCH_CELLS).fill(NaN);
   for (let x = 0; x < W; x++) waveX[x] = Math.sin(0.16 * x) * 1.1;
   for (let z = 0; z < D; z++) { waveZ[z] = Math.cos(0.14 * z) * 1.1; hillZ[z] = Math.cos(0.05 * z) * 1.2; }
   terrainHeights = new Uint8Array(W * D);
   for (let x = 0; x < W; x++) {
     for (let z = 0; z < D; z++) {
-      const b = (x >> 2) * (D >> 2) + (z >> 2), p = Math.floor(x / 18) * Math.ceil(D / 18) + Math.floor(z / 18);
+      const b = (x >> 2) * (D >> 2) + (z >> 2), p = Math.floor(x / PATCH) * PATCHES_Z + Math.floor(z / PATCH);
       if (Number.isNaN(bump[b])) bump[b] = hash2(x >> 2, z >> 2) * 1.6;
-      if (Number.isNaN(pond[p])) pond[p] = hash2(Math.floor(x / 18), Math.floor(z / 18));
+      if (Number.isNaN(pond[p])) pond[p] = hash2(Math.floor(x / PATCH), Math.floor(z / PATCH));
       terrainHeights[z * W + x] = shapeTerrain(x, z, waveX[x], waveZ[z], bump[b], hillZ[z], pond[p]);
     }
   }
@@ -106,7 +118,7 @@ function buildWorld(skipSavedEdits) {
   const heights = terrainHeightMap();
   const rock = new Int8Array(ROCK_VARIANTS.length);
   for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(grid, x, z, heights[z * W + x], rock);
-  const patchCells = new Float64Array(Math.ceil(W / 18) * Math.ceil(D / 18)).fill(NaN);
+  const patchCells = new Float64Array(PATCH_CELLS).fill(NaN);
   for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x], patchCells);
   buildHouse();
   buildPedestal();
@@ -127,7 +139,7 @@ for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
 // every cell of the world), then water up to the lake level.
 function buildColumn(grid, x, z, h, rock) {
   const nearLake = lakeDistance(x, z) < LAKE.beach;
-  const sandy = nearLake && h <= 6;
+  const sandy = nearLake && h <= BEACH_TOP;
   const base = z * W + x;
   rock.fill(-1);
   for (let y = 0; y < h; y++) {
@@ -160,13 +172,13 @@ function stoneAt(x, y, z, rock) {
 }
 
 // Surface patches on grass tops and the odd plant above them.
-// patchCells caches the patch value of each 18 x 18 cell (NaN: not yet known).
+// patchCells caches the patch value of each PATCH x PATCH cell (NaN: not yet known).
 function decorateColumn(x, z, hh, patchCells) {
   if (getBlock(x, hh - 1, z) !== 'grass') return;
   let bp = 0.5;
   if (x >= START_AREA || z >= START_AREA) {
-    const cell = Math.floor(x / 18) * Math.ceil(D / 18) + Math.floor(z / 18);
-    if (Number.isNaN(patchCells[cell])) patchCells[cell] = hash2(3.3 * Math.floor(x / 18), 7.1 * Math.floor(z / 18));
+    const cell = Math.floor(x / PATCH) * PATCHES_Z + Math.floor(z / PATCH);
+    if (Number.isNaN(patchCells[cell])) patchCells[cell] = hash2(3.3 * Math.floor(x / PATCH), 7.1 * Math.floor(z / PATCH));
     bp = patchCells[cell];
   }
   const top = surfacePatch(x, z, bp);
@@ -194,7 +206,7 @@ function plantAt(x, z) {
 
 // The little plank house on the plateau, door to the south.
 function buildHouse() {
-  const x0 = 10, z0 = 10, x1 = 15, z1 = 15, base = houseBase;
+  const { x0, z0, x1, z1 } = HOUSE, base = houseBase;
   for (let x = x0; x <= x1; x++) for (let z = z0; z <= z1; z++) setBlockRaw(x, base - 1, z, 'plank');
   for (let y = base; y <= base + 2; y++) {
     for (let x = x0; x <= x1; x++) { setBlockRaw(x, y, z0, 'plank'); setBlockRaw(x, y, z1, 'plank'); }
@@ -212,16 +224,17 @@ function buildHouse() {
   setBlockRaw(chestPos.x, chestPos.y, chestPos.z, 'chest');
   setBlockRaw(bedPos.x, bedPos.y, bedPos.z, 'bed');
   setBlockRaw(11, base, 14, 'torch');
-  spawnPos = { x: 12.5, y: base, z: 18.5 };
+  spawnPos = { x: SPAWN_POINT.x, y: base, z: SPAWN_POINT.z };
 }
 
 // The ocarina's brick pedestal and a path to it from the house.
 function buildPedestal() {
-  const gy = groundHeight(20, 21);
-  setBlockRaw(20, gy, 21, 'brick');
-  setBlockRaw(20, gy + 1, 21, 'brick');
-  ocarinaPos = { x: 20.5, y: gy + 2.55, z: 21.5 };
-  for (const [x, z] of [[17, 17], [18, 18], [19, 19], [19, 20]]) setBlockRaw(x, groundHeight(x, z) - 1, z, 'path');
+  const { x, z } = PEDESTAL;
+  const gy = groundHeight(x, z);
+  setBlockRaw(x, gy, z, 'brick');
+  setBlockRaw(x, gy + 1, z, 'brick');
+  ocarinaPos = { x: x + 0.5, y: gy + OCARINA_FLOAT, z: z + 0.5 };
+  for (const [px, pz] of PEDESTAL_PATH) setBlockRaw(px, groundHeight(px, pz) - 1, pz, 'path');
 }
 
 // Up to MAX_TREES trees at hashed spots, away from the house and the lake.
@@ -230,8 +243,8 @@ function plantTrees() {
   for (let tries = 1; placed < MAX_TREES && tries <= TREE_TRIES; tries++) {
     const x = 2 + Math.floor(hash2(3.7 * tries, 11.3) * 188);
     const z = 2 + Math.floor(hash2(7.9, 5.1 * tries) * 188);
-    if (x >= 7 && x <= 24 && z >= 7 && z <= 24) continue;
-    if (lakeDistance(x, z) < 12) continue;
+    if (insideBox(PLATEAU, x, z, 1)) continue;
+    if (lakeDistance(x, z) < LAKE.treeFree) continue;
     const gy = groundHeight(x, z);
     if (!TREE_GROUND[getBlock(x, gy - 1, z)]) continue;
     buildTree(x, gy, z);
@@ -241,7 +254,8 @@ function plantTrees() {
 
 function buildTree(x, gy, z) {
   const trunk = 5 + Math.floor(hash2(x, z) * 2);
-  const [log, leaves] = TREE_SPECIES[Math.floor(hash2(9.1 * Math.floor(x / 24), 4.7 * Math.floor(z / 24)) * 8)];
+  const region = hash2(9.1 * Math.floor(x / TREE_REGION), 4.7 * Math.floor(z / TREE_REGION));
+  const [log, leaves] = TREE_SPECIES[Math.floor(region * TREE_SPECIES.length)];
   for (let i = 0; i < trunk; i++) setBlockRaw(x, gy + i, z, log);
   for (let dy = trunk - 2; dy <= trunk + 1; dy++) {
     const r = dy < trunk ? 2 : 1;
