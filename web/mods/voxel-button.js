@@ -2,7 +2,6 @@
 // body effect is on, it scatters the body into little blocks and gathers it.
 
 const SCATTER_PARTICLES = 18;
-const SCATTER_SKIN = '#f2c48d';
 
 function updateVoxelBtn() {
   const el = $('voxelBtn');
@@ -21,7 +20,7 @@ function toggleVoxelScatter() {
   sfx(scatter ? 'splat' : 'pop');
   const pal = playerPalette();
   spawnParticles(player.x, player.y + 0.9, player.z, SCATTER_PARTICLES,
-    [pal.shirt, pal.pants, SCATTER_SKIN], 2.8, 0.12, 5, 0.8);
+    [pal.shirt, pal.pants, pal.skin], 2.8, 0.12, 5, 0.8);
   toast(scatter
     ? '🧊 Desmanchou em bloquinhos! Na água: embaixo vira barco ⛵, no tronco vira pedacinhos!'
     : '🧍 Juntou tudo de novo!', 3200);

@@ -8,7 +8,6 @@ const CODE_LENGTH = 6;
 const CODE_MIN_LENGTH = 4;
 const CREATE_ATTEMPTS = 4;
 const JOIN_TIMEOUT_MS = 12000;
-const MOVING_SPEED = 0.6;
 const ROOM_TEXT = {
   noPeerJS: '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!',
   creating: '🌐 Criando a sala…',
@@ -179,7 +178,7 @@ function mpSendBlock(x, y, z, type) {
 function mpMyState() {
   const p = player;
   return {
-    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: p.yaw, walk: p.walk, moving: horizontalSpeed(p) > MOVING_SPEED,
+    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: p.yaw, walk: p.walk, moving: horizontalSpeed(p) > WALKING_SPEED,
     form: formNow, link: isLink, size: p.size || 1, name: playerName, color: mp.myColor,
   };
 }

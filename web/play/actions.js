@@ -61,7 +61,7 @@ function stopBreaking() {
 
 function stepBreaking(dt) {
   if (!wantsToBreak() || !started || paused || anyPanelOpen()) { stopBreaking(); return; }
-  if (gameMode === 'adventure' || gameMode === 'spectator') { blockedMsg('quebrar'); return; }
+  if (blocksLocked()) { blockedMsg('quebrar'); return; }
   const aim = raycastAim();
   if (!aim) { stopBreaking(); return; }
   const key = cellKey(aim.x, aim.y, aim.z);
@@ -119,7 +119,7 @@ function wearToolFor(type) {
 }
 
 function placeBlock() {
-  if (gameMode === 'adventure' || gameMode === 'spectator') { blockedMsg('colocar'); return; }
+  if (blocksLocked()) { blockedMsg('colocar'); return; }
   if (timeNow < placeCooldown) return;
   const aim = raycastAim();
   if (!aim) return;

@@ -1,9 +1,11 @@
 // Eating (`eatApple`, any food despite its name) and using the backpack's
 // other items (`useItem`): armour, potion, buckets, bow, map, compass, clock.
 
-const FULL_HEALTH = 10;
 const COMPASS_WORDS = ['sul', 'sudoeste', 'oeste', 'noroeste', 'norte', 'nordeste', 'leste', 'sudeste'];
+const POTION_FOOD = 20;           // hunger points a potion also gives
+const CAKE_HEAL = 3;
 const BOW_RANGE = 12;
+const BOW_TRAIL = 10;            // trail particles, one per block ahead
 const BOW_LINE_WIDTH = 1.2;
 
 // First match wins; foods are handled before this table.
@@ -29,7 +31,7 @@ function eatApple() {
   }
   if (gameMode !== 'creative') takeItem(kind);
   changeNeed('hunger', FOOD[kind]);
-  changeNeed('health', kind === 'cake' ? 3 : 1);
+  changeNeed('health', kind === 'cake' ? CAKE_HEAL : 1);
   countStat('ate');
   sfx('eat');
   toast(ITEM_ICON[kind] + ' Nhac! ' + itemName(kind, 1) + ' gostoso!', 1800);
@@ -76,7 +78,7 @@ function drinkPotion() {
   if (gameMode !== 'creative' && !(inv.potion > 0)) { toast('🧪 Sem poção! Faça no craft.', 2400); return; }
   takeOne('potion');
   fillNeed('health');
-  changeNeed('hunger', 20);
+  changeNeed('hunger', POTION_FOOD);
   toast('🧪 Poção de vida: coração cheio! ❤️', 2800);
   sfx('quest');
   updateHUD();
@@ -108,7 +110,7 @@ function shootBow() {
   if (gameMode !== 'creative' && !(inv.arrow > 0)) { toast('➶ Sem flechas! Faça no craft.', 2600); return; }
   takeOne('arrow');
   const dx = Math.sin(camYaw), dz = Math.cos(camYaw);
-  for (let i = 1; i <= 10; i++) {
+  for (let i = 1; i <= BOW_TRAIL; i++) {
     spawnParticles(player.x + dx * i, player.y + 1.5, player.z + dz * i, 1, ['#ffffff'], 0.3, 0.06, 0, 0.5);
   }
   const target = animals.find((a) => {

@@ -36,7 +36,7 @@ function readGamepad() {
   if (playing()) {
     turnCamera(-axis(2) * PAD_YAW_SPEED, axis(3) * PAD_PITCH_SPEED);
   }
-  const flying = gameMode === 'creative' || gameMode === 'spectator';
+  const flying = flyingMode();
   padState = {
     mx: axis(0), my: axis(1),
     jump: padPressed(pad, 0),
@@ -46,7 +46,6 @@ function readGamepad() {
   if (started) {
     if (padEdge(pad, 1) && !flying) placeBlock();
     for (const i of Object.keys(PAD_PRESS)) if (padEdge(pad, Number(i))) PAD_PRESS[i]();
-    padEdge(pad, 12);  // up on the pad does nothing, but its state is kept
   }
   for (const i of PAD_ALWAYS_TRACKED) padPrev[i] = padPressed(pad, i);
   return padState;

@@ -3,6 +3,7 @@
 
 const LOW_NEED = 25;
 const HUNGRY_AT = 35;
+const HEART_POINTS = 2;
 const QUICK_COUNTS = [['invWood', 'wood'], ['invPlank', 'plank'], ['invStone', 'stone'], ['invDirt', 'dirt'], ['invApple', 'apple']];
 
 let selected = 'wood';
@@ -45,20 +46,21 @@ function updateHUD() {
   updateSelectionUI();
 }
 
-// "HH:MM" with the sun by day (6 to 18) and the moon by night.
+// "HH:MM" with the sun by day and the moon by night.
 function clockText(h) {
   const hours = Math.floor(h);
   const minutes = Math.floor((h - hours) * 60);
   const two = (n) => String(n).padStart(2, '0');
-  return two(hours) + ':' + two(minutes) + (h >= 6 && h < 18 ? ' ☀️' : ' 🌙');
+  const night = h >= NIGHT_HOURS.clock.from || h < NIGHT_HOURS.clock.until;
+  return two(hours) + ':' + two(minutes) + (night ? ' 🌙' : ' ☀️');
 }
 
-// Five hearts, two health points each.
+// Two health points to a heart.
 function heartsMarkup(health) {
   let html = '';
-  for (let i = 0; i < 5; i++) {
-    const v = health - 2 * i;
-    html += v >= 2 ? '❤️' : v === 1 ? '💔' : '<span class="off">🖤</span>';
+  for (let i = 0; i < FULL_HEALTH / HEART_POINTS; i++) {
+    const v = health - HEART_POINTS * i;
+    html += v >= HEART_POINTS ? '❤️' : v === 1 ? '💔' : '<span class="off">🖤</span>';
   }
   return html;
 }
@@ -85,7 +87,7 @@ function questLine() {
 }
 
 function canCraftSomething() {
-  if (gameMode === 'creative' || gameMode === 'spectator') return false;
+  if (flyingMode()) return false;
   const table = nearTable();
   return RECIPES.some((r) => recipeState(r, table).ok);
 }

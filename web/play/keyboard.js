@@ -7,13 +7,14 @@ const OCARINA_KEYS = {
   Digit1: 0, Digit2: 1, Digit3: 2, Digit4: 3, Digit5: 4, Digit6: 5,
   ArrowDown: 2, ArrowRight: 3, ArrowLeft: 4, ArrowUp: 5,
 };
+const CHEST_KEY_REACH = 3.5;      // the B key opens the chest from this near
 const NO_SCROLL_KEYS = ['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
 const KEY_ACTIONS = {
   KeyC: () => (craftOpen ? closeAllPanels() : openCraft()),
   KeyI: () => (invOpen ? closeAllPanels() : openInventory()),
   KeyM: () => (modeOpen ? closeAllPanels() : openModePanel()),
   KeyN: () => (modsOpen ? closeAllPanels() : openMods()),
-  KeyB: () => (distTo(chestPos) < 3.5 ? openChest() : toast('🧰 O baú fica na casinha!', 2400)),
+  KeyB: () => (distTo(chestPos) < CHEST_KEY_REACH ? openChest() : toast('🧰 O baú fica na casinha!', 2400)),
   KeyE: () => eatApple(),
   KeyQ: () => drinkWater(),
   KeyR: () => trySleep(),

@@ -27,9 +27,19 @@ function setGameMode(m, announce) {
   for (const el of document.querySelectorAll('[data-start-mode]')) el.classList.toggle('sel', el.getAttribute('data-start-mode') === m);
   for (const el of document.querySelectorAll('[data-mode-card]')) el.classList.toggle('sel', el.getAttribute('data-mode-card') === m);
   $('modeBadge').textContent = info.icon + ' ' + info.name;
-  $('flyPad').classList.toggle('show', m === 'creative' || m === 'spectator');
+  $('flyPad').classList.toggle('show', flyingMode());
   if (announce) toast(info.icon + ' Modo ' + info.name + ': ' + info.desc, 3600);
   updateHUD();
+}
+
+// Creative and spectator fly and have no needs.
+function flyingMode() {
+  return gameMode === 'creative' || gameMode === 'spectator';
+}
+
+// Adventure and spectator neither break nor place blocks.
+function blocksLocked() {
+  return gameMode === 'adventure' || gameMode === 'spectator';
 }
 
 // Stored only when persist is not false: automatic downgrades are not.

@@ -1,7 +1,15 @@
 // The body and the day: the four needs (`needs`, `stepNeeds`), the clock
 // (`day`, `hour`, `stepClock`), drinking at the lake and sleeping in the bed.
 
+const FULL_HEALTH = 10;
+const FULL_NEED = 100;          // hunger, thirst and energy when nothing is missing
 const DAY_SECONDS = 420;
+// Night by the clock, with the edges each rule uses: the clock shows the
+// moon, the body tires faster, the bed lets the player sleep.
+const NIGHT_HOURS = { clock: { from: 18, until: 6 }, tiring: { from: 19, until: 6 }, bed: { from: 18.5, until: 6.5 } };
+const DAYLOCK_HOUR = { day: 10, night: 22 };
+const WAKE_HOUR = 7;
+const START_HOUR = 8;
 const NEED_DECAY = {            // per second: [moving, still]
   hunger: [0.55, 0.3],
   thirst: [0.7, 0.4],
@@ -14,17 +22,23 @@ const EMPTY_NEED_MSG = [
 ];
 const EMPTY_NEED_HURT_EVERY = 4;
 const REGEN_CHANCE = 0.08;
+const REGEN_ABOVE = 70;         // hunger and thirst both above this slowly heal
+const SLEEP_HEAL = 3;
 const SLEEP_HOLD = 2.2;
 const WAKE_AFTER_MS = 1400;
 const WATER_REACH = 2.5;
-const START_HOUR = 8;
+const BED_REACH = 3.2;
 
-let needs = { health: 10, hunger: 100, thirst: 100, energy: 100 };
+let needs = freshNeeds();
 let day = 1;
 let hour = START_HOUR;
 
+function freshNeeds() {
+  return { health: FULL_HEALTH, hunger: FULL_NEED, thirst: FULL_NEED, energy: FULL_NEED };
+}
+
 function resetNeeds() {
-  needs = { health: 10, hunger: 100, thirst: 100, energy: 100 };
+  needs = freshNeeds();
 }
 
 function resetClock() {
@@ -32,13 +46,13 @@ function resetClock() {
   hour = START_HOUR;
 }
 
-// Health holds 0 to FULL_HEALTH, the other needs 0 to 100.
+// Health holds 0 to FULL_HEALTH, the other needs 0 to FULL_NEED.
 function changeNeed(need, delta) {
-  needs[need] = clamp(needs[need] + delta, 0, need === 'health' ? FULL_HEALTH : 100);
+  needs[need] = clamp(needs[need] + delta, 0, need === 'health' ? FULL_HEALTH : FULL_NEED);
 }
 
 function fillNeed(need) {
-  needs[need] = need === 'health' ? FULL_HEALTH : 100;
+  needs[need] = need === 'health' ? FULL_HEALTH : FULL_NEED;
 }
 
 // Waking from a faint: full health and at least floor of every other need.
@@ -47,27 +61,27 @@ function reviveNeeds(floor) {
   for (const need of ['hunger', 'thirst', 'energy']) needs[need] = Math.max(floor, needs[need]);
 }
 
+// The flying modes have no needs.
 function stepNeeds(dt) {
-  if (!player || gameMode === 'creative' || gameMode === 'spectator') return;
+  if (!player || flyingMode()) return;
   const moving = Math.hypot(player.vx, player.vz) > 1;
   for (const need of Object.keys(NEED_DECAY)) {
-    needs[need] = clamp(needs[need] - dt * NEED_DECAY[need][moving ? 0 : 1], 0, 100);
+    needs[need] = clamp(needs[need] - dt * NEED_DECAY[need][moving ? 0 : 1], 0, FULL_NEED);
   }
-  const night = hour >= 19 || hour < 6;
-  needs.energy = clamp(needs.energy - dt * (night ? ENERGY_DECAY.night : ENERGY_DECAY.day), 0, 100);
+  const night = hour >= NIGHT_HOURS.tiring.from || hour < NIGHT_HOURS.tiring.until;
+  needs.energy = clamp(needs.energy - dt * (night ? ENERGY_DECAY.night : ENERGY_DECAY.day), 0, FULL_NEED);
   const empty = EMPTY_NEED_MSG.find(([need]) => needs[need] <= 0);
   // hurt acts only in survival: adventure runs down without damage.
   if (empty && timeNow - (player.hurtAt || 0) > EMPTY_NEED_HURT_EVERY) hurt(1, empty[1]);
-  if (needs.hunger > 70 && needs.thirst > 70 && needs.health < 10 && Math.random() < dt * REGEN_CHANCE) {
-    needs.health = Math.min(10, needs.health + 1);
+  if (needs.hunger > REGEN_ABOVE && needs.thirst > REGEN_ABOVE && needs.health < FULL_HEALTH && Math.random() < dt * REGEN_CHANCE) {
+    needs.health = Math.min(FULL_HEALTH, needs.health + 1);
     updateHUD();
   }
 }
 
 function stepClock(dt) {
   const lock = effMods && effMods.daylock;
-  if (lock === 'day') { hour = 10; return; }
-  if (lock === 'night') { hour = 22; return; }
+  if (lock === 'day' || lock === 'night') { hour = DAYLOCK_HOUR[lock]; return; }
   updateWeather(dt);
   hour += dt * 24 / DAY_SECONDS;
   if (hour >= 24) {
@@ -110,9 +124,9 @@ function drinkWater() {
 
 function trySleep() {
   const onBed = getBlock(Math.floor(player.x), Math.floor(player.y), Math.floor(player.z)) === 'bed';
-  if (!(distTo(bedPos) <= 3.2 || onBed)) { toast('🛏 Chegue perto da cama da casinha para dormir!', 2800); return; }
+  if (!(distTo(bedPos) <= BED_REACH || onBed)) { toast('🛏 Chegue perto da cama da casinha para dormir!', 2800); return; }
   const nightLocked = effMods && effMods.daylock === 'night';
-  if (hour > 6.5 && hour < 18.5 && !nightLocked) { toast('☀️ Ainda é dia! Durma quando anoitecer.', 2600); return; }
+  if (hour > NIGHT_HOURS.bed.until && hour < NIGHT_HOURS.bed.from && !nightLocked) { toast('☀️ Ainda é dia! Durma quando anoitecer.', 2600); return; }
   holdForSleep(SLEEP_HOLD);
   sfx('sleep');
   $('fade').style.opacity = '1';
@@ -121,9 +135,9 @@ function trySleep() {
 
 function wakeUp() {
   day++;
-  hour = 7;
-  needs.energy = 100;
-  needs.health = Math.min(10, needs.health + 3);
+  hour = WAKE_HOUR;
+  needs.energy = FULL_NEED;
+  needs.health = Math.min(FULL_HEALTH, needs.health + SLEEP_HEAL);
   countStat('slept');
   $('fade').style.opacity = '0';
   toast('🌅 Bom dia! Dia ' + day + ' no Tramontília!', 3200);

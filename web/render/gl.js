@@ -112,14 +112,15 @@ function buildProgram(g) {
 }
 
 function initGL() {
-  if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }         // 1
-  const found = probeGL();                                                           // 2
+  if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }
+  const found = probeGL();
   if (!found) { gl = null; return false; }
-  canvas = $('game');                                                                // 3
+  // The game canvas gets the first type and attributes that worked on the probe.
+  canvas = $('game');
   const g = canvas ? getContextSafe(canvas, found.type, found.attrs) : null;
   if (!g) { glDiag += ' | canvas-do-jogo:null'; gl = null; return false; }
   let p;
-  try {                                                                              // 4
+  try {
     p = buildProgram(g);
   } catch (e) {
     glDiag += ' | ' + String(e && e.message || e).slice(0, 120);
@@ -127,7 +128,8 @@ function initGL() {
     return false;
   }
   gl = g;
-  prog = p;                                                                          // 5
+  // The program in use, with its attribute and uniform locations looked up once.
+  prog = p;
   gl.useProgram(prog);
   prog.attrib = {};
   for (const name of PROG_ATTRIBS) prog.attrib[name] = gl.getAttribLocation(prog, name);
@@ -135,15 +137,17 @@ function initGL() {
   for (const name of PROG_UNIFORMS) prog.uni[name] = gl.getUniformLocation(prog, name);
   gl.uintIndices = !!(typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext)
     || !!gl.getExtension('OES_element_index_uint');
-  initShadow();                                                                      // 6
-  uploadAtlas();                                                                     // 7
-  gl.enable(gl.DEPTH_TEST);                                                          // 8
+  initShadow();
+  uploadAtlas();
+  // Depth test and alpha blending on, no face culling.
+  gl.enable(gl.DEPTH_TEST);
   gl.depthFunc(gl.LEQUAL);
   gl.enable(gl.BLEND);
   gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
   gl.disable(gl.CULL_FACE);
+  // Fresh spare buffers; every loaded chunk is meshed again into this context.
   renewChunkBuffers(CHUNK_BUFFERS);
-  dynBuf = makeBuffer();                                                             // 11
+  dynBuf = makeBuffer();
   glGeneration++;
   return true;
 }
@@ -179,7 +183,6 @@ function uploadBuffer(buf, builder) {
   gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, big ? indices : new Uint16Array(indices), gl.STATIC_DRAW);
   buf.big = big;
   buf.count = indexCount;
-  buf.vertices = builder.n;
 }
 
 function drawBuffer(buf) {

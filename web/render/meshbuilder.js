@@ -1,13 +1,14 @@
 // `MeshBuilder`: a growing list of quads in the one vertex format
 // (position 3, atlas UV 2, colour RGBA 4, light 1), ready for `uploadBuffer`.
 
-const ATLAS_INSET = 0.6 / 1024; // just over half an atlas pixel: filtering never reaches the next tile
-const TILE_SPAN = 1 / 16 - 2 * ATLAS_INSET;
+const ATLAS_INSET = 0.6 / ATLAS_SIZE; // just over half an atlas pixel: filtering never reaches the next tile
+const TILE_SPAN = 1 / ATLAS_COLS - 2 * ATLAS_INSET;
+const QUAD_FLOATS = 4 * VERTEX_FLOATS;
 
 class MeshBuilder {
   // quads: room to start with; the lists grow as needed.
   constructor(quads = 128) {
-    this.v = new Float32Array(quads * 40);  // vertex floats
+    this.v = new Float32Array(quads * QUAD_FLOATS);  // vertex floats
     this.i = new Uint32Array(quads * 6);    // indices
     this.n = 0;                       // vertices
     this.indexCount = 0;
@@ -25,19 +26,19 @@ class MeshBuilder {
 
   // The same without arrays for the corners, for the mesher's inner loop.
   quadFlat(x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3, tile, r, g, b, a, l0, l1, l2, l3) {
-    if (this.n * 10 + 40 > this.v.length || this.indexCount + 6 > this.i.length) this.reserve(4);
-    const u0 = (tile % 16) / 16 + ATLAS_INSET;
-    const v0 = Math.floor(tile / 16) / 16 + ATLAS_INSET;
+    if (this.n * VERTEX_FLOATS + QUAD_FLOATS > this.v.length || this.indexCount + 6 > this.i.length) this.reserve(4);
+    const u0 = (tile % ATLAS_COLS) / ATLAS_COLS + ATLAS_INSET;
+    const v0 = Math.floor(tile / ATLAS_COLS) / ATLAS_COLS + ATLAS_INSET;
     const u1 = u0 + TILE_SPAN, v1 = v0 + TILE_SPAN;
     const v = this.v;
-    let o = this.n * 10;
+    let o = this.n * VERTEX_FLOATS;
     // c0 and c1 take the tile's bottom edge, c2 and c3 its top edge.
     v[o] = x0; v[o + 1] = y0; v[o + 2] = z0; v[o + 3] = u0; v[o + 4] = v1;
-    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l0; o += 10;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l0; o += VERTEX_FLOATS;
     v[o] = x1; v[o + 1] = y1; v[o + 2] = z1; v[o + 3] = u1; v[o + 4] = v1;
-    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l1; o += 10;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l1; o += VERTEX_FLOATS;
     v[o] = x2; v[o + 1] = y2; v[o + 2] = z2; v[o + 3] = u1; v[o + 4] = v0;
-    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l2; o += 10;
+    v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l2; o += VERTEX_FLOATS;
     v[o] = x3; v[o + 1] = y3; v[o + 2] = z3; v[o + 3] = u0; v[o + 4] = v0;
     v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l3;
     const n = this.n, ix = this.i;
@@ -51,7 +52,7 @@ class MeshBuilder {
   get quadCount() { return this.n / 4; }
 
   reserve(vertices) {
-    const needV = (this.n + vertices) * 10;
+    const needV = (this.n + vertices) * VERTEX_FLOATS;
     if (needV > this.v.length) {
       const grown = new Float32Array(Math.max(needV, this.v.length * 2));
       grown.set(this.v);

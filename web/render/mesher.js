@@ -18,7 +18,6 @@ const LIGHT_POINT_BLOCKS = { torch: 1, glowstone: 1, sealantern: 1, lava: 1 };
 const MAX_LIGHT_POINTS = 24;
 const GLOW_LIGHT = 1.35;
 const OCCLUSION_STEP = 0.07;     // darkening per opaque cell around a corner
-const WATER_DROP = 0.12;         // water surfaces sit this far under the cell top
 const WET_SAND_TOP = 5;          // sand up to this height is shore and lake bed
 
 const COLOR_WHITE = [1, 1, 1, 1];
@@ -98,14 +97,14 @@ function hexRGB(hex) {
 
 // ---- which cells count --------------------------------------------------------
 
-// 1 for each of the 12 x 12 chunks that is loaded; refreshed before meshing.
-const loadedMask = new Uint8Array((W / CHUNK) * (D / CHUNK));
+// 1 for each chunk of the world that is loaded; refreshed before meshing.
+const loadedMask = new Uint8Array(CHUNKS_X * CHUNKS_Z);
 
 function refreshLoadedMask() {
   loadedMask.fill(0);
   for (const key of Object.keys(loadedChunks)) {
     const e = loadedChunks[key];
-    loadedMask[e.cz * (W / CHUNK) + e.cx] = 1;
+    loadedMask[e.cz * CHUNKS_X + e.cx] = 1;
   }
 }
 
@@ -113,13 +112,8 @@ function refreshLoadedMask() {
 // in chunks that are not loaded count as air, so the window's walls close.
 function meshIdAt(x, y, z) {
   if (x < 0 || x >= W || z < 0 || z >= D || y < 0 || y >= H) return 0;
-  if (!loadedMask[(z >> 4) * (W / CHUNK) + (x >> 4)]) return 0;
+  if (!loadedMask[(z >> CHUNK_SHIFT) * CHUNKS_X + (x >> CHUNK_SHIFT)]) return 0;
   return world[(y * D + z) * W + x];
-}
-
-function opaqueAt(x, y, z) {
-  if (!inWorld(x, y, z) || !inLoadedChunk(x, z)) return false;
-  return MESH_INFO.opaque[world[idx(x, y, z)]] === 1;
 }
 
 // ---- meshing --------------------------------------------------------------------
@@ -190,7 +184,7 @@ function meshCube(solid, water, id, x, y, z, inner) {
     let l0, l1, l2, l3;
     if (isWater) {
       if (f === FACE_TOP) {
-        top0 = top1 = top2 = top3 = 1 - WATER_DROP;
+        top0 = top1 = top2 = top3 = WATER_SURFACE;
         color = onShoreline(x, z) ? COLOR_SHORE_TOP : COLOR_WATER_TOP;
       } else {
         color = COLOR_WATER_SIDE;

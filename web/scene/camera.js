@@ -22,7 +22,8 @@ const ORBIT_SPEED = 0.07;    // radians per second before the game starts
 const ORBIT_RADIUS = 13;
 const ORBIT_EYE_Y = 15.5;
 const ORBIT_TARGET_Y = 8;
-const EYE_HEIGHT = 1.62;
+const EYE_HEIGHT = 1.62;          // per unit of size
+const HEAD_BOB = 0.05;
 const THIRD_TARGET_HEIGHT = 1.55;
 const EYE_ABOVE_GROUND = 0.35;
 const EYE_ABOVE_LAKE = 0.25;
@@ -84,8 +85,8 @@ function frameCamera() {
   const s = player.size || 1;
   const fx = Math.sin(camYaw) * Math.cos(camPitch), fy = -Math.sin(camPitch), fz = Math.cos(camYaw) * Math.cos(camPitch);
   if (camMode !== 'third') {
-    const speed = Math.hypot(player.vx || 0, player.vz || 0);
-    const bob = player.onGround && speed > 0.6 ? Math.abs(Math.sin(player.walk || 0)) * 0.05 * s : 0;
+    const walking = player.onGround && horizontalSpeed(player) > WALKING_SPEED;
+    const bob = walking ? Math.abs(Math.sin(player.walk || 0)) * HEAD_BOB * s : 0;
     const eye = { x: player.x, y: player.y + EYE_HEIGHT * s + bob, z: player.z };
     return { eye, target: { x: eye.x + fx, y: eye.y + fy, z: eye.z + fz } };
   }
@@ -103,7 +104,7 @@ function frameCamera() {
 
 // The middle of the loaded centre chunk (the player's chunk).
 function orbitCentre() {
-  return { x: loadedChunk.cx * CHUNK + 8, z: loadedChunk.cz * CHUNK + 8 };
+  return { x: (loadedChunk.cx + 0.5) * CHUNK, z: (loadedChunk.cz + 0.5) * CHUNK };
 }
 
 // Perspective times a right-handed look-at with world up +Y, column-major.

@@ -13,6 +13,7 @@ const FOG = {
 };
 const BLOCK_MODES = { rainbow: 1, candy: 2 };
 const AIM_COLOR = [1, 1, 1, 0.18];
+const SHADOW_MIN_DAY = 0.04;            // no sun shadows drawn at a lower day factor
 
 // Room for a frame with figures, animals and birds before the lists grow.
 const DYN_START_QUADS = 4096;
@@ -21,40 +22,43 @@ let coarsePointerQuery = null;
 let dynBuilder = null;
 
 function render() {
-  if (fallback2D || !gl) { render2D(); return; }                   // 1
+  if (fallback2D || !gl) { render2D(); return; }
   const q = effQuality();
   const ultra = q === 'ultra' || realisticModOn();
-  sizeCanvas(q);                                                    // 2
-  if (meshDirty) rebuildMesh();                                     // 3
-  const { eye, target } = frameCamera();                            // 4
+  sizeCanvas(q);
+  if (meshDirty) rebuildMesh();
+  const { eye, target } = frameCamera();
   setCamPos(eye);
   const df = dayFactor();
-  if (q === 'ultra' && shadowOK && df > 0.04) {                     // 5
+  // The sun's depth map, around the player (or the orbit before the start).
+  if (q === 'ultra' && shadowOK && df > SHADOW_MIN_DAY) {
     const c = started && player ? { x: player.x, y: player.y + 2, z: player.z }
       : { x: orbitCentre().x, y: 8, z: orbitCentre().z };
     renderShadowMap(c);
     gl.viewport(0, 0, canvas.width, canvas.height);
   }
-  const underwater = cameraUnderwater(eye);                         // 6
+  const underwater = cameraUnderwater(eye);
   const sc = underwater ? SKY_UNDERWATER : skyColors();
-  gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);                // 7
+  gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   setLastMVP(matMVP(eye, target, canvas.width / canvas.height));
-  setFrameUniforms(q, ultra, sc, underwater, eye, df);              // 8
-  drawSkyBackdrop(sc);                                              // 9
+  setFrameUniforms(q, ultra, sc, underwater, eye, df);
+  drawSkyBackdrop(sc);
+  // Opaque chunks, the only pass that reads the shadow map.
   const u = prog.uni;
-  gl.uniform1f(u.uShadowOn, q === 'ultra' && shadowOK ? 1 : 0);     // 10
+  gl.uniform1f(u.uShadowOn, q === 'ultra' && shadowOK ? 1 : 0);
   forEachLoadedChunk((e) => drawBuffer(e.solidBuf));
   gl.uniform1f(u.uShadowOn, 0);
-  const b = buildDynamicMesh(q, df);                                // 11
-  uploadBuffer(dynBuf, b);                                          // 12
+  // The water without depth writes, then the frame's dynamic mesh over it.
+  const b = buildDynamicMesh(q, df);
+  uploadBuffer(dynBuf, b);
   gl.depthMask(false);
   gl.uniform1f(u.uWaterMode, 1);
   forEachLoadedChunk((e) => drawBuffer(e.waterBuf));
   gl.uniform1f(u.uWaterMode, 0);
   gl.depthMask(true);
   drawBuffer(dynBuf);
-  updateNameTags();                                                 // 13
+  updateNameTags();
 }
 
 function forEachLoadedChunk(fn) {
@@ -146,30 +150,32 @@ function buildDynamicMesh(q, df) {
   b.n = 0;
   b.indexCount = 0;
   const ultra = q === 'ultra';
-  pushSkyObjects(b, q, df);                                          // 1-4
-  pushOcarinaPedestal(b);                                            // 5
-  if (started && player && camMode === 'third' && formNow !== 'boat') {  // 6
+  pushSkyObjects(b, q, df);
+  pushOcarinaPedestal(b);
+  // Blob shadows under the own figure, the animals and, above "leve", the birds.
+  if (started && player && camMode === 'third' && formNow !== 'boat') {
     blobShadow(b, player.x, player.y, player.z, 0.42 * (player.size || 1));
   }
   for (const a of animals) if (inLoadedChunk(a.x, a.z)) blobShadow(b, a.x, a.y, a.z, 0.4);
   const birdCount = Math.min(birds.length, activeBirdCount());
   if (q !== 'leve') for (let i = 0; i < birdCount; i++) blobShadow(b, birds[i].x, birds[i].y, birds[i].z, 0.38, 17);
-  pushGlowHalos(b, ultra);                                           // 7
-  for (const a of animals) if (inLoadedChunk(a.x, a.z)) drawAnimal(b, a);  // 8
-  for (let i = 0; i < birdCount; i++) drawBird(b, birds[i]);         // 9
-  for (const d of drops) {                                           // 10
+  pushGlowHalos(b, ultra);
+  for (const a of animals) if (inLoadedChunk(a.x, a.z)) drawAnimal(b, a);
+  for (let i = 0; i < birdCount; i++) drawBird(b, birds[i]);
+  // Dropped items bob and spin.
+  for (const d of drops) {
     if (!inLoadedChunk(d.x, d.z)) continue;
     pushBoxTo(b, d.x, d.y + 0.28 + 0.07 * Math.sin(3.4 * timeNow + d.x), d.z, 0.34, 0.34, 0.34,
       hexRGB(ITEM_COLOR[d.kind] || '#ffffff'), { yaw: 2.2 * timeNow + d.x, pitch: 0.4 });
   }
-  for (const key of Object.keys(remotes)) {                          // 11
+  for (const key of Object.keys(remotes)) {
     const r = remotes[key];
     if (inLoadedChunk(r.x, r.z)) drawRemote(b, r);
   }
-  if (started) drawLocalPlayer(b);                                   // 12
-  if (started && gameMode !== 'spectator') pushAimedBlock(b);        // 13
-  drawParticles(b);                                                  // 14
-  drawMotesAndRain(b);                                               // 15
+  if (started) drawLocalPlayer(b);
+  if (started && gameMode !== 'spectator') pushAimedBlock(b);
+  drawParticles(b);
+  drawMotesAndRain(b);
   return b;
 }
 

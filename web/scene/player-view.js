@@ -3,7 +3,7 @@
 // (drawLocalPlayer), remote players (drawRemote) and the floating name tags
 // placed as page elements (updateNameTags).
 
-const EYE_OFFSET = 1.62;          // eye height per unit of size, without head bob
+const WALKING_SPEED = 0.6;        // faster than this a figure walks
 const HAND_SWING_BREAK = 0.16;
 const HAND_SWING_WALK = 0.05;
 const SPECTATOR_ALPHA = 0.45;
@@ -34,7 +34,7 @@ function drawLocalPlayer(b) {
   const p = player;
   if (!p) return;
   if (camMode !== 'third') { drawFirstPersonHand(b); return; }
-  const pal = playerPalette(), s = p.size || 1, moving = horizontalSpeed(p) > 0.6;
+  const pal = playerPalette(), s = p.size || 1, moving = horizontalSpeed(p) > WALKING_SPEED;
   if (formNow === 'boat') {
     drawBoat(b, p.x, p.y, p.z, p.yaw, s, pal, p.walk, moving);
   } else if (formNow === 'swarm') {
@@ -53,7 +53,7 @@ function drawFirstPersonHand(b) {
   const p = player;
   const s = p.size || 1, pal = playerPalette();
   const cy = Math.cos(camYaw), sy = Math.sin(camYaw), cp = Math.cos(camPitch), sp = Math.sin(camPitch);
-  const ex = p.x, ey = p.y + EYE_OFFSET * s, ez = p.z;
+  const ex = p.x, ey = p.y + EYE_HEIGHT * s, ez = p.z;
   // A point f ahead, r to the right and u up from the eye.
   const at = (f, r, u) => [ex + sy * cp * f - cy * r, ey - sp * f + u, ez + cy * cp * f + sy * r];
   const box = (pt, w, h, d, color, rot) => pushBoxTo(b, pt[0], pt[1], pt[2], w, h, d, color, rot);
@@ -92,7 +92,7 @@ function drawFirstPersonHand(b) {
 // Breaking swings the arm fast; walking sways it.
 function handSwing(p) {
   if (btn.action || mouseMine || breakProgress > 0.02) return HAND_SWING_BREAK * Math.sin(14 * timeNow);
-  if (horizontalSpeed(p) > 0.6) return HAND_SWING_WALK * Math.sin(p.walk);
+  if (horizontalSpeed(p) > WALKING_SPEED) return HAND_SWING_WALK * Math.sin(p.walk);
   return 0;
 }
 

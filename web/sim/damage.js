@@ -8,6 +8,7 @@ const ARMOR_MAX_SHARE = 0.6;
 const FALL_DAMAGE_SPEED = 15;     // landing faster than this hurts
 const FALL_DAMAGE = 2;
 const SPLAT_TIME = 1.7;           // seconds the voxel body stays scattered
+const FAINT_NEED_FLOOR = 55;      // a fainted player wakes with at least this much of each need
 const DUST_COLORS = ['#d9c9a3', '#ffffff'];
 
 function hurt(amount, msg) {
@@ -34,7 +35,7 @@ function faint() {
   toast('💫 Você desmaiou e acordou na casinha!', 3600);
   placePlayer(spawnPos.x, spawnPos.y, spawnPos.z);
   updateLoadedChunk(false);
-  reviveNeeds(55);
+  reviveNeeds(FAINT_NEED_FLOOR);
   sfx('quest');
 }
 
@@ -46,7 +47,7 @@ function onHardLanding(vy) {
     sfx('splat');
     toast('🧊 Espirrou em bloquinhos! Já junta sozinho…', 2400);
     const pal = playerPalette();
-    spawnParticles(p.x, p.y + 0.7, p.z, 20, [pal.shirt, pal.pants, '#f2c48d'], 3.4, 0.13, 8, 0.9);
+    spawnParticles(p.x, p.y + 0.7, p.z, 20, [pal.shirt, pal.pants, pal.skin], 3.4, 0.13, 8, 0.9);
   } else if (gameMode === 'survival' && vy < -FALL_DAMAGE_SPEED) {
     hurt(FALL_DAMAGE, '🤕 Ai! Caiu de muito alto!');
   } else {

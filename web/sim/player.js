@@ -24,7 +24,11 @@ const GRAVITY = 26;
 const MAX_FALL = 30;
 const JUMP_SPEED = 8.9;
 const FLY_VSPEED = 7.5;
+const FLY_VRESPONSE = 10;
 const HARD_LANDING_SPEED = 9;
+const FULL_OXYGEN = 100;
+const OXYGEN_LOW = 30;            // the oxygen pill warns below this
+const OXYGEN_DOTS = 10;
 const BREATH_SECONDS = 18;
 const BREATH_REFILL = 55;         // oxygen points per second at the surface
 const DROWN_EVERY = 2;
@@ -44,7 +48,7 @@ function resetPlayer() {
   player = {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0,
     yaw: START_YAW, walk: 0, onGround: false, inWater: false, headUnder: false,
-    trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: 100,
+    trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: FULL_OXYGEN,
     hurtAt: 0, size: 1,
   };
 }
@@ -116,16 +120,18 @@ function stepPlayer(dt) {
   const p = player;
   if (!p) return;
   const eff = effMods || NO_MODS;
-  p.size = eff.size || 1;                                             // 1
+  p.size = eff.size || 1;
   const size = p.size;
   updateWaterState();
   updateForm();
   const wasInWater = p.inWater;
   const pad = readGamepad();
-  const input = movementInput(pad);                                   // 2
-  const wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x; // 3
+  // The walk wish, turned from the camera's frame into the world's.
+  const input = movementInput(pad);
+  const wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x;
   const wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
-  const flying = gameMode === 'creative' || gameMode === 'spectator';  // 4
+  // Horizontal speed by mode, form and water, eased toward the wish.
+  const flying = flyingMode();
   const boat = formNow === 'boat';
   let speed = WALK_SPEED * (eff.speed || 1);
   if (boat) speed *= BOAT_SPEED_FACTOR;
@@ -135,15 +141,16 @@ function stepPlayer(dt) {
   const k = clamp(response * dt, 0, 1);
   p.vx = lerp(p.vx, wx * speed, k);
   p.vz = lerp(p.vz, wz * speed, k);
-  turnAndWalk(p, input.len, wx, wz, dt);                              // 5
-  const jump = btn.jump || !!keys.Space || !!(pad && pad.jump);        // 6
+  turnAndWalk(p, input.len, wx, wz, dt);
+  // Vertical speed: flying, the boat, swimming, or gravity and the jump.
+  const jump = btn.jump || !!keys.Space || !!(pad && pad.jump);
   const padDown = !!(pad && pad.down);
   const dive = btn.dive || !!keys.ShiftLeft || !!keys.ShiftRight || !!keys.ControlLeft || padDown;
-  if (flying) {                                                       // 7
+  if (flying) {
     let target = 0;
     if (jump || btn.flyUp) target += FLY_VSPEED;
     if (keys.ShiftLeft || keys.ShiftRight || btn.flyDown || padDown) target -= FLY_VSPEED;
-    p.vy = lerp(p.vy, target, clamp(10 * dt, 0, 1));
+    p.vy = lerp(p.vy, target, clamp(FLY_VRESPONSE * dt, 0, 1));
   } else if (boat) {
     floatBoat(p, size, jump, dive);
   } else if (p.inWater) {
@@ -157,25 +164,28 @@ function stepPlayer(dt) {
       spawnParticles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
     }
   }
-  const prevVy = p.vy, wasOnGround = p.onGround;                      // 8
+  // The move itself, one axis at a time against the blocks.
+  const prevVy = p.vy, wasOnGround = p.onGround;
   p.onGround = false;
   moveAxis('x', p.vx * dt);
   moveAxis('z', p.vz * dt);
   moveAxis('y', p.vy * dt);
-  if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) { // 9
+  if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
     onHardLanding(prevVy);
   }
-  p.x = clamp(p.x, EDGE_MARGIN, W - EDGE_MARGIN);                     // 10
+  // Kept inside the world, and put back on the ground after falling out of it.
+  p.x = clamp(p.x, EDGE_MARGIN, W - EDGE_MARGIN);
   p.z = clamp(p.z, EDGE_MARGIN, D - EDGE_MARGIN);
   updateLoadedChunk(false);
-  if (p.y < 1) { p.y = groundHeight(p.x, p.z); p.vy = 0; }            // 11
-  wearVoxelSplat(dt);                          // 12
+  if (p.y < 1) { p.y = groundHeight(p.x, p.z); p.vy = 0; }
+  wearVoxelSplat(dt);
   wearPlayingSong(dt);
-  updateWaterState();                                                 // 13
+  // Water and form once more where the move ended.
+  updateWaterState();
   updateForm();
-  breathe(p, size, dt);                                               // 14
-  leaveWake(p, dt);                                                   // 15
-  showWaterState(p);                                                  // 16
+  breathe(p, size, dt);
+  leaveWake(p, dt);
+  showWaterState(p);
 }
 
 // Joystick, keys and the left stick, at most unit length; x right, z back.
@@ -229,10 +239,11 @@ function swim(p, size, jump, dive, dt) {
   p.vy = clamp(lerp(p.vy, target, clamp(7 * dt, 0, 1)), -3.4, 3.8);
 }
 
-// A full breath lasts 18 s under water in survival; then 1 damage every 2 s.
+// A full breath lasts BREATH_SECONDS under water in survival; then 1 damage
+// every DROWN_EVERY seconds.
 function breathe(p, size, dt) {
   if (p.headUnder && formNow !== 'boat' && gameMode === 'survival') {
-    p.oxygen = Math.max(0, p.oxygen - dt * 100 / BREATH_SECONDS);
+    p.oxygen = Math.max(0, p.oxygen - dt * FULL_OXYGEN / BREATH_SECONDS);
     const leve = effQuality() === 'leve';
     bubbleTimer -= dt;
     if (bubbleTimer <= 0) {
@@ -248,7 +259,7 @@ function breathe(p, size, dt) {
       }
     }
   } else {
-    p.oxygen = Math.min(100, p.oxygen + BREATH_REFILL * dt);
+    p.oxygen = Math.min(FULL_OXYGEN, p.oxygen + BREATH_REFILL * dt);
     oxygenHurtTimer = 0;
   }
 }
@@ -271,12 +282,12 @@ function showWaterState(p) {
   const pill = $('oxygen');
   if (pill) {
     pill.classList.toggle('show', under && formNow !== 'boat' && gameMode === 'survival');
-    pill.classList.toggle('low', p.oxygen < 30);
+    pill.classList.toggle('low', p.oxygen < OXYGEN_LOW);
   }
   const dots = $('oxygenBubbles');
   if (dots) {
-    const n = clamp(Math.round(p.oxygen / 10), 0, 10);
-    const text = '●'.repeat(n) + '○'.repeat(10 - n);
+    const n = clamp(Math.round(p.oxygen / (FULL_OXYGEN / OXYGEN_DOTS)), 0, OXYGEN_DOTS);
+    const text = '●'.repeat(n) + '○'.repeat(OXYGEN_DOTS - n);
     if (dots.textContent !== text) dots.textContent = text;
   }
 }

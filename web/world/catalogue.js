@@ -18,7 +18,7 @@ const TYPE_ID = {};
 const DERIVED_DROP = { lapisore: 'lapis', copperore: 'copper' };
 
 function deriveCatalogue() {
-  // 1. The literal tables.
+  // The literal tables.
   for (const [key, solid, hp, drop] of BASE_BLOCKS) {
     if (solid) SOLID[key] = 1;
     if (hp !== null) HP[key] = hp;
@@ -26,11 +26,11 @@ function deriveCatalogue() {
   }
   Object.assign(PLACE_TYPE, BASE_PLACE_TYPE);
   for (const row of BASE_ITEMS) describeItem(row);
-  // 2. The further items.
+  // The further items.
   for (const row of ITEM_DEFS) describeItem(row);
-  // 3. The see-through blocks of the base set and the two ices.
+  // The see-through blocks of the base set and the two ices.
   for (const key of ['glass', 'ice', 'packedice', 'leaves']) TRANSPARENT[key] = 1;
-  // 4. The further blocks: each is solid, placeable and its own item.
+  // The further blocks: each is solid, placeable and its own item.
   for (const row of BLOCK_DEFS) {
     const key = row[0];
     if (key.endsWith('glass') || key.endsWith('leaves')) TRANSPARENT[key] = 1;
@@ -40,7 +40,7 @@ function deriveCatalogue() {
     PLACE_TYPE[key] = key;
     describeItem(row);
   }
-  // 5. Block ids: the base blocks first, then the further blocks.
+  // Block ids: the base blocks first, then the further blocks.
   for (const [key] of BASE_BLOCKS) ID_TYPE.push(key);
   for (const [key] of BLOCK_DEFS) ID_TYPE.push(key);
   ID_TYPE.forEach((key, id) => { if (key) TYPE_ID[key] = id; });

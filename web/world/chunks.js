@@ -3,6 +3,7 @@
 // Collision and terrain queries never look at it: they use the whole grid.
 
 const CHUNK = 16;
+const CHUNK_SHIFT = Math.log2(CHUNK);  // a column's chunk is x >> CHUNK_SHIFT
 const CHUNK_RADIUS = 1;
 const CHUNKS_X = W / CHUNK;
 const CHUNKS_Z = D / CHUNK;
