@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { BUILD, PEERJS_FILE, useGame, newContext, openGame } from './harness.mjs';
+import { BUILD, PEERJS_FILE, useGame, openGame } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -23,22 +23,17 @@ test('the PeerJS tag is deferred, CORS-checked and carries the hash of peerjs@1.
 });
 
 test('the page loads the library through the tag and nothing else from elsewhere', async () => {
-  const context = await newContext(env.browser);
-  const foreign = [];
-  context.on('request', (r) => { if (!r.url().startsWith(env.url) && !r.url().startsWith('data:')) foreign.push(r.url()); });
-  const page = await openGame(context, env.url);
+  const page = await openGame(env);
   await page.waitForFunction(() => typeof window.Peer === 'function');
+  const foreign = page.requests.filter((u) => !u.startsWith(env.url) && !u.startsWith('data:'));
   assert.deepEqual(foreign.map((u) => new URL(u).pathname), ['/peerjs@1.5.4/dist/peerjs.min.js']);
   assert.deepEqual(page.errors, []);
-  await context.close();
+  await page.close();
 });
 
 test('a library whose bytes differ from the hash is not run', async () => {
-  const context = await env.browser.newContext();
-  await context.route('**/peerjs@1.5.4/dist/peerjs.min.js', (r) =>
-    r.fulfill({ body: 'window.Peer = function () {};', contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' } }));
-  const page = await openGame(context, env.url);
-  await page.waitForLoadState('load');
+  const page = await openGame(env, { peerjs: { body: 'window.Peer = function () {};' } });
+  assert.ok(page.requests.some((u) => u.endsWith('/peerjs@1.5.4/dist/peerjs.min.js')), 'the other bytes were served');
   assert.equal(await page.evaluate(() => typeof window.Peer), 'undefined');
-  await context.close();
+  await page.close();
 });
