@@ -27,7 +27,7 @@ async function clickContext(page, text) {
 }
 
 async function aimAndWait(page, cell, face) {
-  await page.evaluate((c) => lookAt(c), cell);
+  await page.evaluate(({ c, face }) => lookAt(c, face), { c: cell, face });
   await page.waitForFunction(({ c, face }) => {
     const a = raycastAim();
     return a && a.x === c.x && a.y === c.y && a.z === c.z && (!face || a.ny === 1);

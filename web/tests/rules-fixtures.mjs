@@ -32,9 +32,11 @@ export const PLAY_HELPERS = `(() => {
     window.lookAt(c);
     return s;
   };
-  window.lookAt = (c) => {
+  window.lookAt = (c, top) => {
+    // The middle of the cell, or just under the middle of its top face: from
+    // two cells away a ray at the middle can graze the nearer cell's top.
     const eyeY = player.y + EYE_HEIGHT * (player.size || 1);
-    const dx = c.x + 0.5 - player.x, dz = c.z + 0.5 - player.z, dy = eyeY - (c.y + 0.5);
+    const dx = c.x + 0.5 - player.x, dz = c.z + 0.5 - player.z, dy = eyeY - (c.y + (top ? 0.95 : 0.5));
     camMode = 'first';
     camYaw = Math.atan2(dx, dz);
     camPitch = Math.atan2(dy, Math.hypot(dx, dz));
