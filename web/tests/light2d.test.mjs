@@ -155,7 +155,7 @@ test('animals, the active birds, drops, the instrument and particles are dots in
       render2D();
       const got = {
         pig: dot(o.x - 3, o.z + 2), sheep: dot(o.x + 3, o.z + 2), apple: dot(o.x - 3, o.z + 5.5), plain: dot(o.x + 3, o.z + 5.5),
-        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.25), hidden: dot(spot.x, spot.z, 0.12),
+        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.16), hidden: dot(spot.x, spot.z, 0.12),
       };
       birds[0].x = spot.x;
       birds[0].z = spot.z;
@@ -166,7 +166,7 @@ test('animals, the active birds, drops, the instrument and particles are dots in
       got.under = dot(spot.x, spot.z, 0.12);
       hasOcarina = true;
       render2D();
-      got.owned = dot(o.x, o.z, 0.25);
+      got.owned = dot(o.x, o.z, 0.16);
       hasOcarina = false;
       return { got, active: activeBirdCount(), apple: ITEM_COLOR.apple };
     });
