@@ -37,8 +37,6 @@ function removeRemote(key) { delete remotes[key]; }
 
 function clearRemotes() { remotes = Object.create(null); }
 
-function remoteCount() { return Object.keys(remotes).length; }
-
 // Every player but one as the welcome lists them: id, then the record.
 function remotePlayersExcept(exceptKey) {
   return Object.keys(remotes).filter((k) => k !== exceptKey).map((k) => Object.assign({ id: k }, remotes[k]));
