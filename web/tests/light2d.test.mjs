@@ -3,22 +3,14 @@
 // mouse and touch input, also after the 3D context was lost.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
 
 const env = useGame(test);
 
-async function with2D(fn, { query = '?semwebgl=1', viewport = { width: 640, height: 400 }, contextOptions = {} } = {}) {
-  const context = await newContext(env.browser, { viewport, ...contextOptions });
-  // A first load can take long on a busy machine.
-  context.setDefaultTimeout(120000);
-  try {
-    const page = await openReadyGame(context, env.url, query);
-    await page.evaluate(PAGE_HELPERS);
-    await fn(page);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
+// A game page without WebGL (unless `query` says otherwise) and the helpers
+// below; fn(page), then no page error may have been raised.
+function with2D(fn, { query = '?semwebgl=1', viewport = { width: 640, height: 400 }, ...options } = {}) {
+  return withGame(env, { query, viewport, helpers: PAGE_HELPERS, ...options }, fn);
 }
 
 // Defined on the page: quietMap(h) empties the map of everything that moves
@@ -206,22 +198,21 @@ test('a column outside the chunk window is sky even inside the world; the night 
 for (const [viewport, scale, tile] of [[{ width: 360, height: 640 }, 2, 24], [{ width: 200, height: 200 }, 1, 18]]) {
   test(`a ${viewport.width} x ${viewport.height} view uses ${tile}-pixel tiles, one canvas pixel per CSS pixel`, async () => {
     await with2D(async (page) => {
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await page.frames(2);
       const s = await page.evaluate(() => {
         const c = $('game2d'), rect = c.getBoundingClientRect();
         return { tile: view2D.tile, size: [c.width, c.height], css: [Math.round(rect.width), Math.round(rect.height)] };
       });
       assert.equal(s.tile, tile);
       assert.deepEqual(s.size, s.css);
-    }, { viewport, contextOptions: { deviceScaleFactor: scale } });
+    }, { viewport, scale });
   });
 }
 
 // A short play with real input: walk with W, hold the mouse to break a trunk,
 // right-click to place a plank, open and close the backpack.
 async function playBriefly(page) {
-  const box = await page.locator('#game2d').boundingBox();
-  const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const centre = await page.centre('#game2d');
 
   const x0 = await page.evaluate(() => { quietMap(12); camMode = 'first'; camYaw = -Math.PI / 2; return player.x; });
   await page.keyboard.down('KeyW');
@@ -287,33 +278,21 @@ test('after a forced context loss the same play goes on in 2D, without the 3D na
     assert.equal(await page.evaluate(shownTags), 0);
     await page.evaluate(() => { isLink = false; });
     await playBriefly(page);
-  }, { query: '', viewport: { width: 480, height: 320 } });
+  }, { query: WEBGL, viewport: VIEW_3D });
 });
-
-// Touch through the browser's own touch events, so pointer events come out
-// with pointerType "touch"; each touch waits two frames.
-async function toucher(page) {
-  const cdp = await page.context().newCDPSession(page);
-  return async (type, points) => {
-    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  };
-}
 
 test('on the 2D map a finger drags the view and the wheel zooms, through the game\'s own handlers', async () => {
   await with2D(async (page) => {
     await page.tap('#playBtn');
-    const box = await page.locator('#game2d').boundingBox();
-    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const { x, y } = await page.centre('#game2d');
     const yaw0 = await page.evaluate(() => { camMode = 'third'; return camYaw; });
-    const touch = await toucher(page);
-    await touch('touchStart', [[x, y]]);
-    await touch('touchMove', [[x + 40, y]]);
-    await touch('touchEnd', []);
+    await page.touch('start', [[x, y]]);
+    await page.touch('move', [[x + 40, y]]);
+    await page.touch('end', []);
     const turned = await page.evaluate((y0) => camYaw - y0, yaw0);
     assert.ok(Math.abs(turned + 40 * 0.0052) < 1e-9, `a 40-pixel drag turns by ${turned}`);
     await page.mouse.move(x, y);
     await page.mouse.wheel(0, 100);
     await page.waitForFunction(() => Math.abs(camDist - 8.5) < 1e-9);
-  }, { contextOptions: { hasTouch: true } });
+  }, { touch: true });
 });
