@@ -2,32 +2,31 @@
 // and at the window's edge), water, light points, corner shading, tufts.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, withGame } from './harness.mjs';
 
 const env = useGame(test);
 
 // The mesher needs no GL: the page runs in 2D, the window is moved to the
 // middle of the world (chunks 5-7) and emptied with one ring around it, so
 // each fixture stands alone in the air.
-async function openFixturePage() {
-  const context = await newContext(env.browser);
-  const page = await openReadyGame(context, env.url, '?semwebgl=1');
-  await page.evaluate(() => {
-    window.__tramo.setPos(100, 10, 100);
-    world.fill(0);
-    window.meshFixture = (cells, chunk) => {
-      world.fill(0);
-      for (const [x, y, z, type] of cells) setBlockRaw(x, y, z, type);
-      const e = loadedChunks[chunkKey(chunk ? chunk[0] : 6, chunk ? chunk[1] : 6)];
-      const m = meshChunk(e);
-      const lights = (b) => Array.from({ length: b.n }, (_, k) => Math.round(b.v[k * 10 + 9] * 1000) / 1000);
-      const ys = (b) => Array.from({ length: b.n }, (_, k) => Math.round(b.v[k * 10 + 1] * 1000) / 1000);
-      return { solid: m.solid.n / 4, water: m.water.n / 4, torches: m.torches.length,
-        solidLights: lights(m.solid), waterYs: ys(m.water) };
-    };
-  });
-  return { context, page };
+function withFixtures(fn) {
+  return withGame(env, { query: '?semwebgl=1', helpers: FIXTURE_HELPERS }, fn);
 }
+
+const FIXTURE_HELPERS = () => {
+  window.__tramo.setPos(100, 10, 100);
+  world.fill(0);
+  window.meshFixture = (cells, chunk) => {
+    world.fill(0);
+    for (const [x, y, z, type] of cells) setBlockRaw(x, y, z, type);
+    const e = loadedChunks[chunkKey(chunk ? chunk[0] : 6, chunk ? chunk[1] : 6)];
+    const m = meshChunk(e);
+    const lights = (b) => Array.from({ length: b.n }, (_, k) => Math.round(b.v[k * 10 + 9] * 1000) / 1000);
+    const ys = (b) => Array.from({ length: b.n }, (_, k) => Math.round(b.v[k * 10 + 1] * 1000) / 1000);
+    return { solid: m.solid.n / 4, water: m.water.n / 4, torches: m.torches.length,
+      solidLights: lights(m.solid), waterYs: ys(m.water) };
+  };
+};
 
 const FACE_CASES = [
   { name: 'one stone block in the air', cells: [[100, 10, 100, 'stone']], solid: 6, water: 0 },
@@ -48,20 +47,16 @@ const FACE_CASES = [
     solid: 180, water: 0, torches: 24 },
 ];
 
-test('face counts of small fixtures', async () => {
-  const { context, page } = await openFixturePage();
+test('face counts of small fixtures', () => withFixtures(async (page) => {
   for (const c of FACE_CASES) {
     const got = await page.evaluate(([cells, chunk]) => window.meshFixture(cells, chunk), [c.cells, c.chunk]);
     assert.equal(got.solid, c.solid, c.name + ': opaque quads');
     assert.equal(got.water, c.water, c.name + ': water quads');
     assert.equal(got.torches, c.torches || 0, c.name + ': light points');
   }
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));
 
-test('water tops lie 0.12 under the cell top; glowing blocks are lit 1.35; corners darken by occlusion', async () => {
-  const { context, page } = await openFixturePage();
+test('water tops lie 0.12 under the cell top; glowing blocks are lit 1.35; corners darken by occlusion', () => withFixtures(async (page) => {
   const water = await page.evaluate(() => window.meshFixture([[100, 4, 100, 'water']]));
   assert.ok(water.waterYs.includes(4.88), 'the top sits at 4.88');
   assert.equal(Math.max(...water.waterYs), 5, 'side faces keep the full height');
@@ -73,11 +68,9 @@ test('water tops lie 0.12 under the cell top; glowing blocks are lit 1.35; corne
   const occ = await page.evaluate(() => window.meshFixture([
     [100, 10, 100, 'stone'], [99, 11, 100, 'stone'], [100, 11, 99, 'stone'], [99, 11, 99, 'stone']]));
   assert.ok(occ.solidLights.includes(0.79), 'a fully enclosed top corner gets 0.79');
-  await context.close();
-});
+}));
 
-test('tufts follow the quality: only flowers in "leve", more in "ultra", none off the inner ring', async () => {
-  const { context, page } = await openFixturePage();
+test('tufts follow the quality: only flowers in "leve", more in "ultra", none off the inner ring', () => withFixtures(async (page) => {
   const counts = await page.evaluate(() => {
     const out = {};
     for (const q of ['leve', 'bonito', 'ultra']) {
@@ -104,5 +97,4 @@ test('tufts follow the quality: only flowers in "leve", more in "ultra", none of
   for (const q of ['leve', 'bonito', 'ultra']) {
     assert.ok(counts[q].span[0] > 97 && counts[q].span[1] < 111, q + ': tufts stay on the inner 14 x 14 columns');
   }
-  await context.close();
-});
+}));

@@ -3,7 +3,7 @@
 // switch to the light 2D mode.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openGame, openReadyGame } from './harness.mjs';
+import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -20,17 +20,10 @@ const recordContexts = (refused) => {
 };
 
 // A small view keeps software rendering quick; the pixel checks need no more.
-async function openPage(query = '', { refused = [], viewport = { width: 480, height: 320 } } = {}) {
-  const context = await newContext(env.browser, { viewport });
-  await context.addInitScript(recordContexts, refused);
-  const page = await openReadyGame(context, env.url, query);
-  return { context, page };
+// fn(page), then no page error may have been raised.
+function withPage(fn, query = WEBGL, { refused = [], ...options } = {}) {
+  return withGame(env, { query, viewport: VIEW_3D, initScripts: [[recordContexts, refused]], ...options }, fn);
 }
-
-const framesPass = (page, n = 3) => page.evaluate((k) => new Promise((resolve) => {
-  const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next));
-  requestAnimationFrame(next);
-}), n);
 
 // Draws a frame and reads it back in the same task (the drawing buffer is
 // not preserved): mean colour of the top and bottom eighths of the picture.
@@ -56,9 +49,8 @@ const frameBands = (page) => page.evaluate(() => {
   return { top: band(h - Math.floor(h / 8), h), bottom: band(0, Math.floor(h / 8)), w, h, css: [css.width, css.height] };
 });
 
-test('a WebGL context is found, the whole window is meshed and no error shows', async () => {
-  const { context, page } = await openPage();
-  await framesPass(page);
+test('a WebGL context is found, the whole window is meshed and no error shows', () => withPage(async (page) => {
+  await page.frames(3);
   const s = await page.evaluate(() => ({ glDiag, has: !!gl, fallback2D, counts: window.__tramo.bufferCounts() }));
   assert.match(s.glDiag, /^webgl attrs0 OK /);
   assert.ok(s.glDiag.length <= 'webgl attrs0 OK '.length + 60);
@@ -66,22 +58,17 @@ test('a WebGL context is found, the whole window is meshed and no error shows', 
   assert.equal(s.fallback2D, false);
   assert.equal(s.counts.length, 9, 'nine meshed chunks');
   assert.ok(s.counts.every((c) => c > 0), 'every chunk has vertices: ' + s.counts);
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));
 
-test('where WebGL1 is refused the probe ends on webgl2 and drops the failed notes', async () => {
-  const { context, page } = await openPage('', { refused: ['webgl', 'experimental-webgl'] });
+test('where WebGL1 is refused the probe ends on webgl2 and drops the failed notes', () => withPage(async (page) => {
   const s = await page.evaluate(() => ({ glDiag, fallback2D, webgl2: gl instanceof WebGL2RenderingContext }));
   assert.match(s.glDiag, /^webgl2 attrs0 OK /);
   assert.equal(s.webgl2, true);
   assert.equal(s.fallback2D, false);
-  await context.close();
-});
+}, WEBGL, { refused: ['webgl', 'experimental-webgl'] }));
 
-test('with ?semwebgl=1 no WebGL context is ever requested', async () => {
-  const { context, page } = await openPage('?semwebgl=1');
-  await framesPass(page);
+test('with ?semwebgl=1 no WebGL context is ever requested', () => withPage(async (page) => {
+  await page.frames(3);
   const s = await page.evaluate(() => ({
     asked: window.__askedContexts, glDiag, fallback2D, again: initGL(),
     shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
@@ -91,11 +78,9 @@ test('with ?semwebgl=1 no WebGL context is ever requested', async () => {
   assert.equal(s.fallback2D, true);
   assert.equal(s.again, false);
   assert.equal(s.shown, true);
-  await context.close();
-});
+}, '?semwebgl=1'));
 
-test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice, a pure white tile and see-through glass', async () => {
-  const { context, page } = await openPage('?semwebgl=1');
+test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice, a pure white tile and see-through glass', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     // FNV-1a of every byte.
     const fingerprint = (cv) => {
@@ -126,11 +111,9 @@ test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice,
   assert.ok(s.glassFrame > 220, 'glass frame alpha ' + s.glassFrame);
   assert.notDeepEqual(s.plankA, s.plankB);
   assert.equal(s.emptyAfter, true, 'tile 175 stays transparent');
-  await context.close();
-});
+}, '?semwebgl=1'));
 
-test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit indices, empty buffers draw nothing', async () => {
-  const { context, page } = await openPage();
+test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit indices, empty buffers draw nothing', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     const b = new MeshBuilder();
     b.quad([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], 0, [1, 1, 1, 1], 1);
@@ -167,8 +150,7 @@ test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit in
   assert.deepEqual(s.cut, [60000, false]);
   assert.equal(s.glError, 0);
   assert.equal(s.fresh, 0);
-  await context.close();
-});
+}));
 
 // One quad over a small off-screen target, drawn by the game's program with
 // the given uniforms and vertex colour and light; returns the RGBA bytes.
@@ -182,8 +164,7 @@ const SHADER_CASES = [
   { name: 'thick water is held at alpha 0.90', u: { uWaterMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.99], light: 0.86, alpha: 230 },
 ];
 
-test('the shader: fog with and without ultra, rainbow and candy spare foliage, water alpha stays within 0.48-0.90', async () => {
-  const { context, page } = await openPage();
+test('the shader: fog with and without ultra, rainbow and candy spare foliage, water alpha stays within 0.48-0.90', () => withPage(async (page) => {
   const results = await page.evaluate((cases) => cases.map((c) => {
     const tex = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
@@ -226,14 +207,12 @@ test('the shader: fog with and without ultra, rainbow and candy spare foliage, w
     if (c.notWhite) assert.ok(px.slice(0, 3).some((v) => v < 230), `${c.name}: ${px}`);
     if (c.alpha) assert.ok(Math.abs(px[3] - c.alpha) <= 1, `${c.name}: alpha ${px[3]}`);
   });
-  await context.close();
-});
+}));
 
 for (const quality of ['leve', 'bonito', 'ultra']) {
-  test(`a frame in "${quality}" shows sky at the top and terrain below`, async () => {
-    const { context, page } = await openPage();
+  test(`a frame in "${quality}" shows sky at the top and terrain below`, () => withPage(async (page) => {
     await page.evaluate((q) => setQuality(q, false, false), quality);
-    await framesPass(page);
+    await page.frames(3);
     const f = await frameBands(page);
     const [tr, tg, tb] = f.top, [br, bg, bb] = f.bottom;
     assert.ok(tb > 0.55 && tb > tr + 0.1, `top is sky blue: ${f.top}`);
@@ -241,40 +220,36 @@ for (const quality of ['leve', 'bonito', 'ultra']) {
     assert.ok(Math.abs(bb - tb) > 0.15, 'bottom differs from the sky');
     const ratio = quality === 'leve' ? 0.7 : 1;
     assert.deepEqual([f.w, f.h], [Math.round(f.css[0] * ratio), Math.round(f.css[1] * ratio)], 'drawing buffer size');
-    assert.deepEqual(page.errors, []);
-    await context.close();
-  });
+  }));
 }
 
 test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in "leve") and the buffer is resized only on change', async () => {
   const cases = [
-    { options: { deviceScaleFactor: 3 }, quality: 'bonito', ratio: 2, coarse: false },
-    { options: { deviceScaleFactor: 3, isMobile: true, hasTouch: true }, quality: 'leve', ratio: 0.7, coarse: true },
+    { options: { scale: 3 }, quality: 'bonito', ratio: 2, coarse: false },
+    { options: { scale: 3, mobile: true, touch: true }, quality: 'leve', ratio: 0.7, coarse: true },
   ];
   for (const c of cases) {
-    const context = await newContext(env.browser, { viewport: { width: 400, height: 300 }, ...c.options });
-    const page = await openGame(context, env.url);
-    await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9 && gl);
-    await page.evaluate((q) => setQuality(q, false, false), c.quality);
-    await framesPass(page, 2);
-    const s = await page.evaluate(async () => {
-      const changes = [];
-      const watch = new MutationObserver((records) => changes.push(...records.map((r) => r.attributeName)));
-      watch.observe(canvas, { attributes: true });
-      await new Promise((resolve) => { let k = 3; const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next)); requestAnimationFrame(next); });
-      watch.disconnect();
-      const css = canvas.getBoundingClientRect();
-      return { w: canvas.width, h: canvas.height, css: [css.width, css.height], changes, coarse: matchMedia('(pointer: coarse)').matches };
+    await withGame(env, { query: WEBGL, viewport: { width: 400, height: 300 }, ...c.options }, async (page) => {
+      await page.waitForFunction(() => gl);
+      await page.evaluate((q) => setQuality(q, false, false), c.quality);
+      await page.frames(2);
+      const s = await page.evaluate(async () => {
+        const changes = [];
+        const watch = new MutationObserver((records) => changes.push(...records.map((r) => r.attributeName)));
+        watch.observe(canvas, { attributes: true });
+        await new Promise((resolve) => { let k = 3; const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next)); requestAnimationFrame(next); });
+        watch.disconnect();
+        const css = canvas.getBoundingClientRect();
+        return { w: canvas.width, h: canvas.height, css: [css.width, css.height], changes, coarse: matchMedia('(pointer: coarse)').matches };
+      });
+      assert.deepEqual([s.w, s.h], [Math.round(s.css[0] * c.ratio), Math.round(s.css[1] * c.ratio)], JSON.stringify(c));
+      assert.equal(s.coarse, c.coarse);
+      assert.deepEqual(s.changes, [], 'no resize while the size stays');
     });
-    assert.deepEqual([s.w, s.h], [Math.round(s.css[0] * c.ratio), Math.round(s.css[1] * c.ratio)], JSON.stringify(c));
-    assert.equal(s.coarse, c.coarse);
-    assert.deepEqual(s.changes, [], 'no resize while the size stays');
-    await context.close();
   }
 });
 
-test('camera: day factor by hour, the third-person eye above ground and lake, projection of the target', async () => {
-  const { context, page } = await openPage();
+test('camera: day factor by hour, the third-person eye above ground and lake, projection of the target', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     const days = [5, 6, 6.6, 12, 17.4, 18, 20].map((h) => { hour = h; return Math.round(dayFactor() * 100) / 100; });
     hour = 12;
@@ -309,11 +284,9 @@ test('camera: day factor by hour, the third-person eye above ground and lake, pr
   assert.ok(s.eyes.some((e) => e.wet), 'some eyes were over water');
   assert.ok(Math.abs(s.p.x - s.view[0] / 2) < 1 && Math.abs(s.p.y - s.view[1] / 2) < 1, 'target at the centre');
   assert.equal(s.behind, null);
-  await context.close();
-});
+}));
 
-test('under water the frame takes the lake colour and the underwater uniforms', async () => {
-  const { context, page } = await openPage();
+test('under water the frame takes the lake colour and the underwater uniforms', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     started = true;
     setQuality('bonito', false, false);  // a machine with few cores starts at "leve"
@@ -332,12 +305,10 @@ test('under water the frame takes the lake colour and the underwater uniforms', 
   assert.ok(Math.abs(s.ambient - 0.82) < 1e-6);
   assert.ok(Math.abs(s.fogNear - 1.5) < 1e-6);
   assert.equal(s.fogFar, 22);
-  await context.close();
-});
+}));
 
-test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', async () => {
-  const { context, page } = await openPage();
-  await framesPass(page);
+test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', () => withPage(async (page) => {
+  await page.frames(3);
   await page.evaluate(() => {
     window.__old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
     window.__lose = gl.getExtension('WEBGL_lose_context');
@@ -362,16 +333,13 @@ test('after a lost and restored context a later initGL draws in 3D again, with n
   assert.equal(s.reused, 0);
   assert.equal(s.dirty, 0);
   assert.ok(s.counts.every((c) => c > 0));
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));
 
-test('a lost context switches to the light 2D mode with its toast and the game goes on', async () => {
-  const { context, page } = await openPage();
-  await framesPass(page);
+test('a lost context switches to the light 2D mode with its toast and the game goes on', () => withPage(async (page) => {
+  await page.frames(3);
   await page.evaluate(() => gl.getExtension('WEBGL_lose_context').loseContext());
   await page.waitForFunction(() => fallback2D === true);
-  await framesPass(page, 5);
+  await page.frames(5);
   const s = await page.evaluate(() => ({
     toast: document.getElementById('toast').textContent, gl: gl === null, quality,
     shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
@@ -380,6 +348,4 @@ test('a lost context switches to the light 2D mode with its toast and the game g
   assert.equal(s.gl, true);
   assert.equal(s.quality, 'leve');
   assert.equal(s.shown, true);
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
+}));

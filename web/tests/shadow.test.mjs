@@ -3,7 +3,7 @@
 // shadow does to the picture, and a lost and restored context.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame } from './harness.mjs';
+import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -24,17 +24,10 @@ const FAILING_FRAMEBUFFER = (sizes) => {
   }
 };
 
-async function withPage(fn, { failSizes = [] } = {}) {
-  const context = await newContext(env.browser, { viewport: { width: 480, height: 320 } });
-  await context.addInitScript(FAILING_FRAMEBUFFER, failSizes);
-  try {
-    const page = await openReadyGame(context, env.url);
-    await page.evaluate(PAGE_HELPERS);
-    await fn(page);
-    assert.deepEqual(page.errors.map(String), []);
-  } finally {
-    await context.close();
-  }
+function withPage(fn, { failSizes = [] } = {}) {
+  return withGame(env, {
+    query: WEBGL, viewport: VIEW_3D, initScripts: [[FAILING_FRAMEBUFFER, failSizes]], helpers: PAGE_HELPERS,
+  }, fn);
 }
 
 // Defined on the page: stillScene(q, h) puts a started game in a fixed,
