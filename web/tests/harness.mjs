@@ -71,21 +71,31 @@ export async function startHost() {
 // over loopback; `host: false` starts no host. Firefox starts only when a
 // test first opens a page in it.
 export function useGame(test, options = {}) {
-  const { sound = false, rooms = false, host = true, args = [] } = Array.isArray(options) ? { args: options } : options;
-  const env = { wants: { sound, rooms } };
-  test.before(async () => {
-    if (host) {
-      env.host = await startHost();
-      env.url = env.host.url;
-    }
-    env.browser = await CHROMIUM.launch({ sound, rooms, args });
-  });
-  test.after(async () => {
-    if (env.browser) await env.browser.close();
-    if (env.firefox) await FIREFOX.close(env);
-    if (env.host) env.host.stop();
-  });
+  const env = {};
+  test.before(() => startGame(options, env));
+  test.after(() => stopGame(env));
   return env;
+}
+
+// The same by hand, for the benchmarks: resolves with the env to pass to
+// openGame; stopGame(env) closes what it started. `fineTimers` gives
+// Firefox's performance.now() Chromium's fineness instead of whole
+// milliseconds.
+export async function startGame(options = {}, env = {}) {
+  const { sound = false, rooms = false, host = true, args = [], fineTimers = false } = Array.isArray(options) ? { args: options } : options;
+  env.wants = { sound, rooms, fineTimers };
+  if (host) {
+    env.host = await startHost();
+    env.url = env.host.url;
+  }
+  env.browser = await CHROMIUM.launch({ sound, rooms, args });
+  return env;
+}
+
+export async function stopGame(env) {
+  if (env.browser) await env.browser.close();
+  if (env.firefox) await FIREFOX.close(env);
+  if (env.host) env.host.stop();
 }
 
 // Opens the game in a fresh browser context and resolves with a GamePage.
@@ -365,6 +375,7 @@ const FIREFOX_SOUND_PREFS = { 'media.autoplay.default': 0, 'media.autoplay.block
 const FIREFOX_ROOM_PREFS = {
   'media.peerconnection.ice.loopback': true, 'media.peerconnection.ice.obfuscate_host_addresses': false,
 };
+const FIREFOX_TIMER_PREFS = { 'privacy.reduceTimerPrecision': false };
 
 // Starts Xvfb on the first free display (it writes the number it took to the
 // descriptor given) and resolves with { display, stop }. The server is
@@ -395,13 +406,15 @@ export async function startXvfb() {
 }
 
 const FIREFOX = {
-  async launch({ sound, rooms }) {
+  async launch({ sound, rooms, fineTimers }) {
     const xvfb = await startXvfb();
     try {
       const browser = await puppeteer.launch({
         browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS,
         env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
-        extraPrefsFirefox: { ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}) },
+        extraPrefsFirefox: {
+          ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}), ...(fineTimers ? FIREFOX_TIMER_PREFS : {}),
+        },
       });
       return { browser, xvfb };
     } catch (e) {

@@ -1,0 +1,51 @@
+// What the page benchmarks share: the median, and one measurement run in
+// each browser engine (TRAMO_ENGINES, Chromium and Firefox unless told),
+// printed as one line per figure with Chromium's value first and each other
+// engine's after a bar, so a Chromium-only run prints what it always did.
+import { ENGINES } from '../web/tests/harness.mjs';
+
+export { ENGINES };
+
+export const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+// What the engines draw with, for the headers.
+export const GL_NAMES = { chromium: 'SwiftShader', firefox: 'llvmpipe under Xvfb' };
+
+// A figure an engine cannot give, with the reason.
+export const na = (reason) => ({ na: reason });
+
+// Runs measure(engine) for every engine in turn and resolves with
+// { engine: result }. An engine that fails gets n/a with the error (printed
+// in full on stderr), and the process ends with a failure code.
+export async function perEngine(measure) {
+  const out = {};
+  for (const engine of ENGINES) {
+    try {
+      out[engine] = await measure(engine);
+    } catch (e) {
+      console.error(`${engine}:`, e);
+      process.exitCode = 1;
+      out[engine] = na(`failed: ${String(e.message || e).split('\n')[0]}`);
+    }
+  }
+  return out;
+}
+
+// One printed line: the label, then fmt(result) per engine; a result (or a
+// value fmt returns) made by na() prints as "n/a (reason)".
+export function row(label, results, fmt) {
+  const cell = (r) => {
+    if (r && r.na) return `n/a (${r.na})`;
+    const v = fmt(r);
+    return v && v.na ? `n/a (${v.na})` : v;
+  };
+  console.log(label + ENGINES.map((e, i) => (i ? `  │ ${e}: ` : '') + cell(results[e])).join(''));
+}
+
+// The line naming the columns, unless Chromium alone runs.
+export function columns() {
+  if (ENGINES.join() !== 'chromium') console.log(`columns: ${ENGINES.join(' │ ')} (${ENGINES.map((e) => GL_NAMES[e] || e).join(', ')})`);
+}
