@@ -1,17 +1,15 @@
-// Renderer figures at 1280 x 720 in headless Chromium (software WebGL):
-// meshing the whole chunk window, re-meshing after one block edit, the time
-// from navigation to the first drawn 3D frame, and the script time per frame
-// in each quality. Prints medians; run with TRAMO_BUILD=<build dir>.
+// Renderer figures at 1280 x 720 with software WebGL, in each browser
+// engine: meshing the whole chunk window, re-meshing after one block edit,
+// the time from navigation to the first drawn 3D frame, and the script time
+// per frame in each quality. Prints medians, one column per engine; run with
+// TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/render.mjs [runs]
-import { startHost, launchBrowser, newContext } from '../web/tests/harness.mjs';
+import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, perEngine, row, columns } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const ms = (v) => v.toFixed(2) + ' ms';
 const spread = (xs) => `${ms(median(xs))} (best ${ms(Math.min(...xs))})`;
 
@@ -27,30 +25,22 @@ function watchFirstDraw() {
   }
 }
 
-async function openPage(browser, url) {
-  const context = await newContext(browser, { viewport: VIEW });
-  await context.addInitScript(watchFirstDraw);
-  const page = await context.newPage();
-  await page.goto(url);
+async function openPage(env, engine) {
+  const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW, initScripts: [watchFirstDraw], ready: false });
   await page.waitForFunction(() => window.__firstDraw !== null, null, { timeout: 120000 });
-  return { context, page };
+  return page;
 }
 
-const host = await startHost();
-const browser = await launchBrowser();
-try {
+async function measure(env, engine) {
   const firstFrame = [];
   for (let k = 0; k < RUNS; k++) {
-    const { context, page } = await openPage(browser, host.url);
+    const page = await openPage(env, engine);
     firstFrame.push(await page.evaluate(() => window.__firstDraw));
-    await context.close();
+    await page.close();
   }
 
   // Meshing alone, in a page whose GPU process draws nothing meanwhile.
-  const quiet = await newContext(browser, { viewport: VIEW });
-  const quietPage = await quiet.newPage();
-  await quietPage.goto(host.url + '?semwebgl=1');
-  await quietPage.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+  const quietPage = await openGame(env, { engine, query: '?semwebgl=1', viewport: VIEW });
   const quietMeshing = await quietPage.evaluate((runs) => {
     const times = [];
     for (let k = 0; k < runs * 3; k++) {
@@ -60,9 +50,9 @@ try {
     }
     return times;
   }, RUNS);
-  await quiet.close();
+  await quietPage.close();
 
-  const { context, page } = await openPage(browser, host.url);
+  const page = await openPage(env, engine);
   const meshing = await page.evaluate((runs) => {
     const whole = [], pure = [], edit = [], dirtyCounts = [];
     const entries = () => Object.values(loadedChunks);
@@ -114,17 +104,26 @@ try {
       return { times: times.slice(1), gaps: gaps.slice(1), size: [canvas.width, canvas.height] };
     }, [q, 12]);
   }
-  await context.close();
+  await page.close();
+  return { firstFrame, quietMeshing, meshing, perQuality };
+}
 
+const env = await startGame({ fineTimers: true });
+try {
+  const r = await perEngine((engine) => measure(env, engine));
+  columns();
   console.log(`renderer at ${VIEW.width} x ${VIEW.height}, SwiftShader WebGL (medians of ${RUNS} page loads, ${RUNS * 3} mesh runs)`);
-  console.log(`navigation to the first drawn 3D frame: ${ms(median(firstFrame))}`);
-  console.log(`whole 9-chunk window, rebuildMesh with uploads: ${spread(meshing.whole)}; meshing alone ${spread(meshing.pure)}; ${meshing.vertices} vertices`);
-  console.log(`whole window, meshing alone with no frames drawing (2D page): ${spread(quietMeshing)}`);
-  console.log(`one setBlock, ${meshing.dirty} dirty chunks re-meshed and uploaded: ${spread(meshing.edit)}`);
-  for (const [q, r] of Object.entries(perQuality)) {
-    console.log(`"${q}": script time of render() per frame ${spread(r.times)}; frame interval ${ms(median(r.gaps))} (buffer ${r.size.join(' x ')})`);
+  row('navigation to the first drawn 3D frame: ', r, (t) => ms(median(t.firstFrame)));
+  row('whole 9-chunk window, rebuildMesh with uploads: ', r, (t) => `${spread(t.meshing.whole)}; meshing alone ${spread(t.meshing.pure)}; ${t.meshing.vertices} vertices`);
+  row('whole window, meshing alone with no frames drawing (2D page): ', r, (t) => spread(t.quietMeshing));
+  const dirty = Object.values(r).map((t) => t.meshing && t.meshing.dirty).find((n) => n !== undefined);
+  row(`one setBlock, ${dirty} dirty chunks re-meshed and uploaded: `, r, (t) => spread(t.meshing.edit));
+  for (const q of ['leve', 'bonito', 'ultra']) {
+    row(`"${q}": script time of render() per frame `, r, (t) => {
+      const p = t.perQuality[q];
+      return `${spread(p.times)}; frame interval ${ms(median(p.gaps))} (buffer ${p.size.join(' x ')})`;
+    });
   }
 } finally {
-  await browser.close();
-  host.stop();
+  await stopGame(env);
 }
