@@ -4,20 +4,18 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { BUILD, startHost, launchBrowser, newContext } from './harness.mjs';
+import { BUILD, useGame, openGame, startHost } from './harness.mjs';
 
-let browser;
-test.before(async () => { browser = await launchBrowser(); });
-test.after(async () => { await browser.close(); });
+const env = useGame(test);
 
-// Opens the page on a fresh host, registers /sw.js and waits until it
-// controls the page. An older cache is planted first when asked.
+// Opens the page on a fresh host of its own (the tests stop it), registers
+// /sw.js and waits until it controls the page. An older cache is planted
+// first when asked.
 async function withWorker(fn, { oldCache } = {}) {
   const host = await startHost();
-  const context = await newContext(browser);
+  let page;
   try {
-    const page = await context.newPage();
-    await page.goto(host.url + '?semwebgl=1');
+    page = await openGame(env, { url: host.url, query: '?semwebgl=1', ready: false });
     await page.evaluate(async (old) => {
       if (old) await (await caches.open(old)).put('/velho', new Response('velho'));
       await navigator.serviceWorker.register('/sw.js');
@@ -28,7 +26,7 @@ async function withWorker(fn, { oldCache } = {}) {
     }, oldCache || null);
     await fn(page, host);
   } finally {
-    await context.close();
+    if (page) await page.close();
     host.stop();
   }
 }
@@ -39,22 +37,19 @@ const cachedPaths = (page) => page.evaluate(async () => {
 });
 
 test('the manifest is served as written', async () => {
-  const host = await startHost();
-  try {
-    const res = await fetch(host.url + 'manifest.webmanifest');
-    assert.equal(res.headers.get('content-type'), 'application/manifest+json');
-    const text = await res.text();
-    assert.equal(text, readFileSync(path.join(BUILD, 'web/manifest.webmanifest'), 'utf8'));
-    const m = JSON.parse(text);
-    assert.deepEqual(Object.keys(m), ['name', 'short_name', 'description', 'lang', 'start_url', 'scope',
-      'display', 'orientation', 'background_color', 'theme_color', 'icons']);
-    assert.equal(m.name, 'Tramontília: Vale dos Ventos');
-    assert.deepEqual(m.icons.map((i) => [i.src, i.sizes, i.purpose]), [
-      ['icone-192.png', '192x192', 'any'], ['icone-512.png', '512x512', 'any'], ['icone-512.png', '512x512', 'maskable']]);
-    const lines = text.split('\n');
-    assert.equal(lines.filter((l) => l.trim().startsWith('{ "src"')).length, 3, 'one line per icon');
-    assert.ok(text.endsWith('}\n') && lines[1].startsWith('  "name"'), 'two-space indentation, final line feed');
-  } finally { host.stop(); }
+  const res = await fetch(env.url + 'manifest.webmanifest');
+  assert.equal(res.headers.get('content-type'), 'application/manifest+json');
+  const text = await res.text();
+  assert.equal(text, readFileSync(path.join(BUILD, 'web/manifest.webmanifest'), 'utf8'));
+  const m = JSON.parse(text);
+  assert.deepEqual(Object.keys(m), ['name', 'short_name', 'description', 'lang', 'start_url', 'scope',
+    'display', 'orientation', 'background_color', 'theme_color', 'icons']);
+  assert.equal(m.name, 'Tramontília: Vale dos Ventos');
+  assert.deepEqual(m.icons.map((i) => [i.src, i.sizes, i.purpose]), [
+    ['icone-192.png', '192x192', 'any'], ['icone-512.png', '512x512', 'any'], ['icone-512.png', '512x512', 'maskable']]);
+  const lines = text.split('\n');
+  assert.equal(lines.filter((l) => l.trim().startsWith('{ "src"')).length, 3, 'one line per icon');
+  assert.ok(text.endsWith('}\n') && lines[1].startsWith('  "name"'), 'two-space indentation, final line feed');
 });
 
 test('the icons are 8-bit RGB PNGs without alpha at 192 and 512 pixels', () => {

@@ -4,12 +4,9 @@
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import path from 'node:path';
-import { ROOT, useGame, newContext, openReadyGame } from './harness.mjs';
+import { ROOT, useGame, openGame, VIEW_3D } from './harness.mjs';
 
-// Without another interface, WebRTC gathers loopback candidates only so.
-export const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 const SIGNALLING = path.join(ROOT, 'node_modules/peer/dist/bin/peerjs.js');
-const SMALL_VIEW = { width: 480, height: 320 };
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -76,20 +73,15 @@ function storeEdits(map) {
 // told otherwise. `edits` is stored as the page's saved world before its
 // first load; `initScript` runs before the page's own scripts; without
 // PeerJS the library's request fails as it does offline.
-export async function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg, withoutPeerJS } = {}) {
-  const context = await newContext(env.browser, { viewport: SMALL_VIEW });
-  context.setDefaultTimeout(120000);
-  if (withoutPeerJS) await context.route('**/peerjs@1.5.4/dist/peerjs.min.js', (r) => r.abort());
-  await context.addInitScript(pointPeerAt, env.signal.port);
-  if (edits) await context.addInitScript(storeEdits, edits);
-  if (initScript) await context.addInitScript(initScript, initArg);
-  const page = await openReadyGame(context, env.url, query);
-  page.context_ = context;
-  return page;
+export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg, withoutPeerJS } = {}) {
+  const initScripts = [[pointPeerAt, env.signal.port]];
+  if (edits) initScripts.push([storeEdits, edits]);
+  if (initScript) initScripts.push([initScript, initArg]);
+  return openGame(env, { query, viewport: VIEW_3D, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
 }
 
 export async function closePages(...pages) {
-  for (const p of pages) if (p) await p.context_.close();
+  for (const p of pages) if (p) await p.close();
 }
 
 // Through the room box as a player would: the name, then the button.
