@@ -92,8 +92,9 @@ test('the backpack: select a block, eat, wear, use; tools show their level and w
     assert.equal((await entry('plank'))[0], 'inv-item sel');
     await page.click('[data-inv-item="helmet"]');
     assert.deepEqual(await entry('helmet'), ['inv-item', '⛑️capacete ✓ vestida×1']);
-    // Hunger runs down with the game's clock: set it right before the bite.
-    await page.evaluate(() => { needs.hunger = 20; });
+    // Hunger runs down with the game's clock: set it as the click arrives,
+    // before the game's own handler, so no frame runs in between.
+    await page.evaluate(() => window.addEventListener('click', () => { needs.hunger = 20; }, { capture: true, once: true }));
     await page.click('[data-inv-item="bread"]');
     assert.deepEqual(await page.evaluate(() => [inv.bread, Math.round(needs.hunger), selected]), [0, 75, 'bread']);
     assert.equal(await page.evaluate(() => document.querySelector('[data-inv-item="ocarina"]')), null);

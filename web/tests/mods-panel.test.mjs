@@ -200,7 +200,10 @@ test('switching, deleting, all off, and the block body button with the V key', a
     near(await page.evaluate(() => effMods.jump), 2.2, 1e-9, 'jump without the deleted mod');
 
     // Scatter with the key, then switch the block body off: gathered, no boat.
+    // A hard landing at the start scatters the body for a moment, and its
+    // end is announced: wait until the body stands whole on the ground.
     await page.click('#modsClose');
+    await page.waitForFunction(() => player.onGround && voxelSplat === 0 && formNow === 'normal');
     await page.keyboard.press('KeyV');
     const scattered = await page.evaluate(() => ({
       on: voxelScattered, label: $('voxelBtn').textContent, cls: $('voxelBtn').className,
