@@ -2,9 +2,9 @@
 // holes, staff and banner, silence with sound off, and the instrument rule.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, newContext, openReadyGame, openGame, eachEngine } from './harness.mjs';
+import { useGame, openGame, eachEngine } from './harness.mjs';
 
-const env = useGame(test, ['--autoplay-policy=no-user-gesture-required']);
+const env = useGame(test, { sound: true });
 
 // Counts audio nodes and records the oscillators' pitches and start times.
 const SPY = () => {
@@ -27,17 +27,19 @@ const SPY = () => {
 };
 
 // A started game (light mode, paused so nothing moves the player).
-async function gamePage({ instrument = true, contextOptions = {} } = {}) {
+async function gamePage({ instrument = true, touch = false } = {}) {
   // The TOCAR button bobs unless motion is reduced, and a moving button
   // cannot be clicked.
-  const context = await newContext(env.browser, { reducedMotion: 'reduce', ...contextOptions });
-  context.setDefaultTimeout(90000);
-  await context.addInitScript(SPY);
-  const page = await openReadyGame(context, env.url, '?semwebgl=1');
-  await page.click('#playBtn');
+  const page = await openGame(env, { query: '?semwebgl=1', reducedMotion: true, touch, initScripts: [SPY], play: true });
   await page.evaluate((give) => { paused = true; if (give) pickupOcarina(); }, instrument);
-  return { context, page };
+  return page;
 }
+
+// Shown as a player would see it: a box of some size, not hidden.
+const visible = (page, selector) => page.evaluate((sel) => {
+  const el = document.querySelector(sel), r = el.getBoundingClientRect();
+  return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== 'hidden';
+}, selector);
 
 // The same game through openGame, in the engine given; its TOCAR button
 // bobs, so clicks on it are forced.
@@ -56,7 +58,7 @@ const panelState = (page) => page.evaluate(() => ({
 }));
 
 test('the songs open with the notes the panel hints at, in the eight pitches and the allowed lengths', async () => {
-  const { context, page } = await gamePage();
+  const page = await gamePage();
   const r = await page.evaluate(() => ({
     songs: OCA_SONGS.map((s) => ({
       name: s.name, icon: s.icon, seq: s.seq,
@@ -78,11 +80,11 @@ test('the songs open with the notes the panel hints at, in the eight pitches and
   // G sits a whole tone from both Fá and Lá, a hair nearer Lá; C a half
   // tone above Si.
   assert.deepEqual(r.ties, [3, 4, 0]);
-  await context.close();
+  await page.close();
 });
 
 test('the last six notes pick the song; anything else plays none', async () => {
-  const { context, page } = await gamePage();
+  const page = await gamePage();
   await page.evaluate(() => openOcarina());
   const cases = [
     { notes: [2, 3, 4, 2, 3, 4], song: 'Canção da Saria' },
@@ -110,11 +112,11 @@ test('the last six notes pick the song; anything else plays none', async () => {
       assert.deepEqual(r.buffer, c.notes);
     }
   }
-  await context.close();
+  await page.close();
 });
 
 test('keys play holes; a song ignores keys and needs all six notes again to repeat', async () => {
-  const { context, page } = await gamePage();
+  const page = await gamePage();
   await page.keyboard.press('KeyT');
   assert.equal(await page.evaluate(() => ocarinaOpen), true);
   // Ninar with the arrows and digits: Si Ré↑ Lá · Si Ré↑ Lá.
@@ -127,7 +129,7 @@ test('keys play holes; a song ignores keys and needs all six notes again to repe
   assert.equal(s.banner, '🎵 🌙 Canção de Ninar! ♪ ♫ ♪');
   assert.deepEqual(s.buffer, []);
   assert.equal(s.empty, '🎶 Toque nos furos da ocarina…');
-  assert.equal(await page.locator('#toast').textContent(), '🎵 Canção de Ninar completa! ♪ ♫ ♪');
+  assert.equal(await page.text('#toast'), '🎵 Canção de Ninar completa! ♪ ♫ ♪');
   assert.ok(await page.evaluate(() => playingSong > 8), 'the figure plays for the whole song');
   const nodes = await page.evaluate(() => window.__audio.nodes);
   for (const code of ['Digit1', 'Digit2', 'Digit3']) await page.keyboard.press(code);
@@ -146,16 +148,16 @@ test('keys play holes; a song ignores keys and needs all six notes again to repe
   assert.equal(await page.evaluate(() => [ocarinaOpen, document.getElementById('ocarinaPanel').classList.contains('hidden')]).then(String), 'false,true');
   assert.equal((await panelState(page)).playing, true, 'closing the panel does not stop the song');
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
 
 test('the staff shows at most 12 notes and the buffer keeps the last 24', async () => {
-  const { context, page } = await gamePage();
+  const page = await gamePage();
   await page.evaluate(() => openOcarina());
-  const holes = await page.locator('#ocaWrap .oca-hole').count();
+  const holes = await page.count('#ocaWrap .oca-hole');
   await page.evaluate(() => { closeAllPanels(); openOcarina(); });
-  assert.deepEqual([holes, await page.locator('#ocaWrap .oca-hole').count()], [6, 6], 'holes are added once');
-  assert.deepEqual(await page.locator('.oca-hole[data-note="5"]').evaluate((b) => [b.getAttribute('aria-label'), b.textContent, b.style.left, b.style.top]),
+  assert.deepEqual([holes, await page.count('#ocaWrap .oca-hole')], [6, 6], 'holes are added once');
+  assert.deepEqual(await page.evaluate(() => { const b = document.querySelector('.oca-hole[data-note="5"]'); return [b.getAttribute('aria-label'), b.textContent, b.style.left, b.style.top]; }),
     ['Furo da nota Ré↑ (tecla 6)', 'Ré↑tecla 6', '88%', '48%']);
   const notes = Array.from({ length: 30 }, (_, i) => i % 2);   // Ré Mi Ré Mi …
   await page.evaluate((ns) => ns.forEach((n) => playOcaNote(n)), notes);
@@ -166,18 +168,18 @@ test('the staff shows at most 12 notes and the buffer keeps the last 24', async 
   // Opening the panel again starts an empty staff.
   await page.evaluate(() => { closeAllPanels(); openOcarina(); });
   assert.deepEqual((await panelState(page)).buffer, []);
-  await context.close();
+  await page.close();
 });
 
 test('one press is one note by mouse, touch or the keyboard on a focused hole', async () => {
-  const { context, page } = await gamePage({ contextOptions: { hasTouch: true } });
+  const page = await gamePage({ touch: true });
   await page.evaluate(() => openOcarina());
   await page.click('.oca-hole[data-note="0"]');
   await page.tap('.oca-hole[data-note="1"]');
   await page.focus('.oca-hole[data-note="5"]');
   await page.keyboard.press('Enter');
   assert.deepEqual((await panelState(page)).buffer, [0, 1, 5]);
-  await context.close();
+  await page.close();
 });
 
 eachEngine(test, 'with sound off the panel works silently: lights, staff, banner and the dance', async (engine) => {
@@ -233,7 +235,7 @@ eachEngine(test, 'with sound off the panel works silently: lights, staff, banner
 });
 
 test('a song schedules each melody note on the audio clock, overlapping the next a little', async () => {
-  const { context, page } = await gamePage();
+  const page = await gamePage();
   const r = await page.evaluate(() => {
     ensureAudio();
     window.__audio.osc = [];
@@ -252,12 +254,12 @@ test('a song schedules each melody note on the audio clock, overlapping the next
   assert.deepEqual(mains.map((o) => o.freq), melody.map(([f]) => f));
   let t = 0.35;
   melody.forEach(([, d], k) => { assert.ok(Math.abs(mains[k].at - t) < 0.05, `note ${k} at ${mains[k].at}, not ${t}`); t += d; });
-  await context.close();
+  await page.close();
 });
 
 test('the instrument is required; once taken the button, demo and backpack entry play the Saria song', async () => {
-  const { context, page } = await gamePage({ instrument: false });
-  assert.equal(await page.locator('#tocarBtn').isVisible(), false);
+  const page = await gamePage({ instrument: false });
+  assert.equal(await visible(page, '#tocarBtn'), false);
   await page.keyboard.press('KeyT');
   assert.deepEqual(await page.evaluate(() => [ocarinaOpen, $('toast').textContent]), [false, '🎵 Pegue o instrumento musical primeiro!']);
   await page.evaluate(() => { playSariaSong(); playOcaNote(2); });
@@ -276,7 +278,7 @@ test('the instrument is required; once taken the button, demo and backpack entry
   // A new game takes the instrument back.
   await page.evaluate(() => restartWorld());
   assert.deepEqual(await page.evaluate(() => [hasOcarina, isLink, playingSong]), [false, false, 0]);
-  assert.equal(await page.locator('#tocarBtn').isVisible(), false);
+  assert.equal(await visible(page, '#tocarBtn'), false);
   assert.deepEqual(page.errors.map(String), []);
-  await context.close();
+  await page.close();
 });
