@@ -89,9 +89,6 @@ eachEngine(test, 'a new player jumps, takes the instrument, breaks three logs, c
     // 3. Into the house: planks and sticks from the logs.
     await page.evaluate(() => window.__tramo.setPos(spawnPos.x, spawnPos.y, spawnPos.z));
     await walkTo(page, { x: 12.5, z: 12.5 }, 0.6);
-    // On a slow machine W may be let go a few frames late, carrying the
-    // player on to the wall; the blocks below are aimed from the middle.
-    await page.evaluate(() => window.__tramo.setPos(12.5, player.y, 12.5));
     await page.click('#menuBtn');
     await page.click('#craftBtn');
     await page.click('[data-craft="0"]');
