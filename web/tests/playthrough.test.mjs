@@ -112,6 +112,9 @@ eachEngine(test, 'a new player jumps, takes the instrument, breaks three logs, c
     await page.click('#menuBtn');
     await page.click('[data-select="plank"]');
     await page.click('#menuClose');
+    // From the middle of its cell: where a walk happens to stop, a block placed
+    // earlier can stand in the line of sight to a later one.
+    await page.evaluate(() => window.__tramo.setPos(12.5, player.y, 12.5));
     for (const [x, z] of [[13, 11], [11, 13], [12, 14], [13, 14], [14, 12]]) {
       const floor = { x, y: 5, z };
       await page.waitForFunction(() => timeNow >= placeCooldown);
