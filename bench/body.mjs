@@ -1,26 +1,19 @@
-// Body figures in headless Chromium: the script time of one player step
+// Body figures in each browser engine: the script time of one player step
 // (walking on flat ground, and swimming), and of one frame with the particle
 // list full to its cap in each quality level, beside the same frame without
-// particles. Prints medians; run with TRAMO_BUILD=<build dir>.
+// particles. Prints medians, one column per engine; run with
+// TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/body.mjs [runs]
-import { startHost, launchBrowser, newContext } from '../web/tests/harness.mjs';
+import { startGame, stopGame, openGame } from '../web/tests/harness.mjs';
+import { median, perEngine, row, columns } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
 const STEPS = 3000;
 const FRAMES = 40;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-async function openPage(browser, url, query) {
-  const context = await newContext(browser, { viewport: VIEW });
-  context.setDefaultTimeout(180000);
-  const page = await context.newPage();
-  await page.goto(url + query);
-  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+async function openPage(env, engine, query) {
+  const page = await openGame(env, { engine, query, viewport: VIEW });
   // Started but paused: the loop draws and leaves the player to us.
   await page.evaluate(() => {
     started = true;
@@ -29,7 +22,7 @@ async function openPage(browser, url, query) {
     const o = document.getElementById('overlay');
     if (o) o.classList.add('hidden');
   });
-  return { context, page };
+  return page;
 }
 
 // Microseconds per stepPlayer, walking on a flat floor or swimming in a pool.
@@ -75,34 +68,40 @@ function timeFrames({ quality: q, frames, full }) {
   return { ms: times[times.length >> 1], count: particles.length };
 }
 
-const host = await startHost();
-const browser = await launchBrowser();
-try {
+async function measure(env, engine) {
   const walk = [], swim = [];
   const frames = { leve: { empty: [], full: [] }, bonito: { empty: [], full: [] }, ultra: { empty: [], full: [] } };
   const counts = {};
   for (let k = 0; k < RUNS; k++) {
-    const quiet = await openPage(browser, host.url, '?semwebgl=1');
-    walk.push(await quiet.page.evaluate(timeSteps, { steps: STEPS, water: false }));
-    swim.push(await quiet.page.evaluate(timeSteps, { steps: STEPS, water: true }));
-    await quiet.context.close();
-    const gl = await openPage(browser, host.url, '');
+    const quiet = await openPage(env, engine, '?semwebgl=1');
+    walk.push(await quiet.evaluate(timeSteps, { steps: STEPS, water: false }));
+    swim.push(await quiet.evaluate(timeSteps, { steps: STEPS, water: true }));
+    await quiet.close();
+    const gl = await openPage(env, engine, '');
     for (const q of Object.keys(frames)) {
-      frames[q].empty.push((await gl.page.evaluate(timeFrames, { quality: q, frames: FRAMES, full: false })).ms);
-      const full = await gl.page.evaluate(timeFrames, { quality: q, frames: FRAMES, full: true });
+      frames[q].empty.push((await gl.evaluate(timeFrames, { quality: q, frames: FRAMES, full: false })).ms);
+      const full = await gl.evaluate(timeFrames, { quality: q, frames: FRAMES, full: true });
       frames[q].full.push(full.ms);
       counts[q] = full.count;
     }
-    await gl.context.close();
+    await gl.close();
   }
-  console.log(`stepPlayer, walking on flat ground: ${median(walk).toFixed(2)} µs per step (median of ${RUNS} runs of ${STEPS})`);
-  console.log(`stepPlayer, swimming:               ${median(swim).toFixed(2)} µs per step`);
+  return { walk, swim, frames, counts };
+}
+
+const env = await startGame({ fineTimers: true });
+try {
+  const r = await perEngine((engine) => measure(env, engine));
+  columns();
+  row('stepPlayer, walking on flat ground: ', r, (t) => `${median(t.walk).toFixed(2)} µs per step (median of ${RUNS} runs of ${STEPS})`);
+  row('stepPlayer, swimming:               ', r, (t) => `${median(t.swim).toFixed(2)} µs per step`);
   console.log(`frame script time at ${VIEW.width} x ${VIEW.height}, software WebGL (median of ${RUNS} runs of ${FRAMES} frames):`);
-  for (const q of Object.keys(frames)) {
-    const e = median(frames[q].empty), f = median(frames[q].full);
-    console.log(`  ${q.padEnd(6)} ${String(counts[q]).padStart(4)} particles: ${f.toFixed(2)} ms  (no particles ${e.toFixed(2)} ms, particles add ${(f - e).toFixed(2)} ms)`);
+  for (const q of ['leve', 'bonito', 'ultra']) {
+    row(`  ${q.padEnd(6)} `, r, (t) => {
+      const e = median(t.frames[q].empty), f = median(t.frames[q].full);
+      return `${String(t.counts[q]).padStart(4)} particles: ${f.toFixed(2)} ms  (no particles ${e.toFixed(2)} ms, particles add ${(f - e).toFixed(2)} ms)`;
+    });
   }
 } finally {
-  await browser.close();
-  host.stop();
+  await stopGame(env);
 }
