@@ -114,7 +114,6 @@ export async function stopGame(env) {
 //   engine      'chromium' unless given, or 'firefox' (no touch, clipboard,
 //               media features or downloads there)
 export async function openGame(env, options = {}) {
-  if (env.newPage) return legacyOpenGame(env, options, arguments[2]);
   const o = {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
     ready: true, helpers: null, play: false, engine: 'chromium', ...options,
@@ -546,17 +545,13 @@ class FirefoxPage extends GamePage {
   download() { throw new Error('the page tests read downloads in Chromium only'); }
 }
 
-// Until every test file opens its pages through openGame(env, options).
-async function legacyOpenGame(context, url, query = '') {
+// Until every benchmark opens its pages through openGame: a plain page of
+// the context given, once the chunk window is loaded.
+export async function openReadyGame(context, url, query = '') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
   await page.goto(url + query);
-  return page;
-}
-
-export async function openReadyGame(context, url, query = '') {
-  const page = await legacyOpenGame(context, url, query);
   await page.waitForFunction(WINDOW_LOADED);
   return page;
 }
