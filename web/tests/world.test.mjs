@@ -2,12 +2,12 @@
 // chunk window, checked on the served page.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, withGame as withGamePage, eachEngine, WEBGL } from './harness.mjs';
+import { useGame, withGame as withGamePage, eachEngine, LIGHT_2D } from './harness.mjs';
 
 const env = useGame(test);
 const EDITS_KEY = 'tramontilia-edits-v1';
 
-function withGame(fn, { query = WEBGL, initScript, engine } = {}) {
+function withGame(fn, { query = LIGHT_2D, initScript, engine } = {}) {
   return withGamePage(env, { query, engine, initScripts: initScript ? [initScript] : [] }, fn);
 }
 
