@@ -2,12 +2,14 @@
 // frames, errors, the frame-rate watch and the 3D/2D switching.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, openGame, eachEngine, WEBGL } from './harness.mjs';
+import { useGame, openGame, eachEngine, WEBGL, VIEW_3D, LIGHT_2D } from './harness.mjs';
 
 const env = useGame(test);
 
+// In 3D unless `query` says otherwise; the loop's rules are checked in the
+// light 2D mode, which runs the same steps and draws far more cheaply.
 async function withGame(fn, { query = WEBGL, initScript, engine } = {}) {
-  const page = await openGame(env, { query, engine, initScripts: initScript ? [initScript] : [] });
+  const page = await openGame(env, { query, viewport: VIEW_3D, engine, initScripts: initScript ? [initScript] : [] });
   try {
     await page.evaluate(`window.spy = ${SPY}`);
     await fn(page);
@@ -114,7 +116,7 @@ test('a frame 1 s late simulates 0.05 s: three steps, each with every step funct
     assert.ok(r.late.accumulator < 1e-9);
     // Half a step, then one more: the remainder carries over to the second frame.
     assert.equal(r.half, 1);
-  });
+  }, { query: LIGHT_2D });
 });
 
 test('with a panel open the player stands still and the gamepad is polled; paused or before the start only scenery moves', async () => {
@@ -155,7 +157,7 @@ test('with a panel open the player stands still and the gamepad is polled; pause
     assert.equal(r.paused.stepPlayer, 0);
     assert.equal(r.paused.stepParticles, 1);
     assert.ok(Math.abs(r.sleeping - 0.95) < 1e-9);
-  });
+  }, { query: LIGHT_2D });
 });
 
 test('apples rain every 2.6 s with the apple mod, and a room gets the position at most every 0.1 s', async () => {
@@ -183,7 +185,7 @@ test('apples rain every 2.6 s with the apple mod, and a room gets the position a
     assert.equal(r.inside, true);
     // 0.04 s frames: more than 0.1 s must pass, so every third frame.
     assert.equal(r.sent, 25);
-  });
+  }, { query: LIGHT_2D });
 });
 
 test('an exception in a step shows the error box and the next frames still run', async () => {
@@ -202,7 +204,7 @@ test('an exception in a step shows the error box and the next frames still run',
     await page.waitForFunction(() => $('errBox').textContent.includes('fora'));
     assert.equal(await page.evaluate(() => $('errBox').textContent),
       '😢 Deu um probleminha: fora do quadro — feche e abra o jogo de novo.');
-  });
+  }, { query: LIGHT_2D });
 });
 
 test('the frame-rate watch applies the first matching rule', async () => {
@@ -237,7 +239,7 @@ test('the frame-rate watch applies the first matching rule', async () => {
       return [after30, quality, fpsN];
     });
     assert.deepEqual(win, [['bonito', 30], 'leve', 0]);
-  });
+  }, { query: LIGHT_2D });
 });
 
 for (const query of ['?semwebgl=1', '?x=2&leve2d=1']) {
