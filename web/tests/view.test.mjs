@@ -2,7 +2,7 @@
 // first person, the figure in third (faded in spectator), name tags.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, WEBGL } from './harness.mjs';
+import { useGame, WEBGL, VIEW_3D } from './harness.mjs';
 import { bodyPage, flatArena } from './body-fixtures.mjs';
 
 const env = useGame(test);
@@ -92,7 +92,7 @@ test('first person draws the hand and held block, never the body; third person d
 
 // Name tags follow the 3D camera; the 2D map shows none.
 test('name tags: "Amigo" for a nameless remote, none outside the loaded chunks, the Link tag only in third person', async () => {
-  const page = await bodyPage(env, { query: WEBGL });
+  const page = await bodyPage(env, { query: WEBGL, viewport: VIEW_3D });
   await page.evaluate(() => {
     started = true;
     paused = true;
