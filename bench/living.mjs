@@ -1,28 +1,21 @@
-// Living world in headless Chromium: script time of one frame (render()) in
+// Living world in each browser engine: script time of one frame (render()) in
 // each quality level with the five animals, the whole flock and the
 // third-person Link figure playing its instrument in view, beside the same
 // frame without them; and the same full frame when the dynamic mesh gets a
 // new builder every frame instead of reusing one. Prints medians (and the
-// best run, since other work on the machine skews medians).
-// Run with TRAMO_BUILD=<build dir>:  node bench/living.mjs [runs]
-import { startHost, launchBrowser, newContext } from '../web/tests/harness.mjs';
+// best run, since other work on the machine skews medians), one column per
+// engine. Run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
+// Chromium alone):  node bench/living.mjs [runs]
+import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, perEngine, row, columns } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
 const FRAMES = 40;
 const QUALITIES = ['leve', 'bonito', 'ultra'];
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-async function openPage(browser, url) {
-  const context = await newContext(browser, { viewport: VIEW });
-  context.setDefaultTimeout(180000);
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => window.__tramo && window.__tramo.state().loadedCount === 9);
+async function openPage(env, engine) {
+  const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW });
   // Started but paused: the loop draws and leaves the player, animals and birds to us.
   await page.evaluate(() => {
     started = true;
@@ -53,7 +46,7 @@ async function openPage(browser, url) {
       b.mode = i % 4 ? 'fly' : 'perch';
     });
   });
-  return { context, page };
+  return page;
 }
 
 // Milliseconds of script per render(): everything in view, with a fresh
@@ -85,14 +78,13 @@ function timeFrames({ quality: q, frames, variant }) {
   }
 }
 
-const host = await startHost();
-const browser = await launchBrowser();
-try {
-  const variants = ['full', 'fresh', 'without'];
+const variants = ['full', 'fresh', 'without'];
+
+async function measure(env, engine) {
   const runs = Object.fromEntries(QUALITIES.map((q) => [q, Object.fromEntries(variants.map((v) => [v, []]))]));
   const boxes = {};
   for (let k = 0; k < RUNS; k++) {
-    const { context, page } = await openPage(browser, host.url);
+    const page = await openPage(env, engine);
     // One untimed pass, so the first quality measured does not pay for the warm-up.
     for (const q of QUALITIES) for (const variant of variants) await page.evaluate(timeFrames, { quality: q, frames: 10, variant });
     for (const q of QUALITIES) {
@@ -102,17 +94,25 @@ try {
         boxes[q + variant] = r.boxes;
       }
     }
-    await context.close();
+    await page.close();
   }
+  return { runs, boxes };
+}
+
+const env = await startGame({ fineTimers: true });
+try {
+  const r = await perEngine((engine) => measure(env, engine));
+  columns();
   console.log(`render() script time at ${VIEW.width} x ${VIEW.height}, software WebGL, 5 animals + 12 birds (the active ones drawn) + the Link figure playing, third person`);
   console.log(`(median of ${RUNS} runs of ${FRAMES} frames; best run in brackets; boxes in the dynamic mesh)`);
   const fmt = (xs) => `${median(xs).toFixed(2)} ms [${Math.min(...xs).toFixed(2)}]`;
   for (const q of QUALITIES) {
-    const r = runs[q];
-    console.log(`  ${q.padEnd(6)} with everything ${fmt(r.full)} (${boxes[q + 'full']} boxes)  · fresh builder per frame ${fmt(r.fresh)}`
-      + `  · without them ${fmt(r.without)} (${boxes[q + 'without']} boxes)  · they add ${(median(r.full) - median(r.without)).toFixed(2)} ms`);
+    row(`  ${q.padEnd(6)} `, r, ({ runs, boxes }) => {
+      const t = runs[q];
+      return `with everything ${fmt(t.full)} (${boxes[q + 'full']} boxes)  · fresh builder per frame ${fmt(t.fresh)}`
+        + `  · without them ${fmt(t.without)} (${boxes[q + 'without']} boxes)  · they add ${(median(t.full) - median(t.without)).toFixed(2)} ms`;
+    });
   }
 } finally {
-  await browser.close();
-  host.stop();
+  await stopGame(env);
 }
