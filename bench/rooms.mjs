@@ -1,25 +1,26 @@
 // Online room figures between real pages over loopback WebRTC and a local
-// PeerJS signalling server, in headless Chromium (software WebGL):
+// PeerJS signalling server, in each browser engine (software WebGL):
 // - a guest joining a host with 5,000 saved edits: the welcome's way from
 //   the host's send to the guest, the guest taking it over, and the time
 //   from its arrival to the end of the first frame drawn with the host's
 //   world (script only, and with SwiftShader's drawing finished);
 // - position traffic per second with a host and three guests playing.
-// Prints medians; run with TRAMO_BUILD=<build dir>.
+// Prints medians, one column per engine (every page of a column in that
+// engine); run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
+// Chromium alone).
 //   node bench/rooms.mjs [joins] [traffic seconds]
-import { startHost, launchBrowser } from '../web/tests/harness.mjs';
-import { ROOM_ARGS, startSignalling, roomPage, closePages, createRoom, joinRoom } from '../web/tests/room-fixtures.mjs';
+import { startGame, stopGame, openGame, LIGHT_2D, WEBGL } from '../web/tests/harness.mjs';
+import { startSignalling, pointPeerAt, createRoom, joinRoom } from '../web/tests/room-fixtures.mjs';
+import { median, perEngine, row, columns } from './engines.mjs';
 
 const JOINS = Number(process.argv[2]) || 7;
 const TRAFFIC_SECONDS = Number(process.argv[3]) || 10;
 const EDITS = 5000;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const ms = (v) => v.toFixed(1) + ' ms';
 const spread = (xs) => `${ms(median(xs))} (best ${ms(Math.min(...xs))}, worst ${ms(Math.max(...xs))})`;
+
+const ROOM_VIEW = { width: 480, height: 320 };
 
 function hostEdits() {
   const kinds = ['stone', 'glass', 'sand', 'brick', ''];
@@ -78,15 +79,28 @@ function countTraffic() {
   };
 }
 
-const site = await startHost();
-const signal = await startSignalling();
-const browser = await launchBrowser(ROOM_ARGS);
-const env = { browser, url: site.url, signal };
-try {
+// The page's saved world before its first load (not again on a reload).
+function storeEdits(map) {
+  if (!sessionStorage.getItem('tramo-bench-edits')) {
+    sessionStorage.setItem('tramo-bench-edits', '1');
+    localStorage.setItem('tramontilia-edits-v1', JSON.stringify(map));
+  }
+}
+
+// A room page pointed at the local signalling server, in the light 2D mode
+// at a small size unless told otherwise.
+function roomPage(env, engine, { query = LIGHT_2D, viewport = ROOM_VIEW, initScripts = [] } = {}) {
+  return openGame(env, { engine, query, viewport, initScripts: [[pointPeerAt, env.signal.port], ...initScripts] });
+}
+
+async function closePages(...pages) {
+  for (const p of pages) await p.close();
+}
+
+async function measure(env, engine) {
   // The welcome, measured on a 3D guest at the renderer benchmark's size.
-  const host = await roomPage(env, { edits: hostEdits() });
-  const guest = await roomPage(env, { query: '' });
-  await guest.setViewportSize({ width: 1280, height: 720 });
+  const host = await roomPage(env, engine, { initScripts: [[storeEdits, hostEdits()]] });
+  const guest = await roomPage(env, engine, { query: WEBGL, viewport: { width: 1280, height: 720 } });
   await host.evaluate(watchSends);
   await guest.evaluate(watchWelcome);
   const code = await createRoom(host, 'Dona');
@@ -104,21 +118,11 @@ try {
     return times;
   }, JOINS);
   const sent = await host.evaluate(() => window.__sent);
-  console.log(`welcome with ${EDITS} edits, ${JOINS} joins (guest at 1280x720, software WebGL):`);
-  console.log('  host send -> guest handler (chunks, unpacking)', spread(marks.map((m, i) => m.arrived - sent[i])));
-  console.log('  taking the welcome over (world + edits)       ', spread(marks.map((m) => m.taken)));
-  console.log('  reference: generating the world alone       ', spread(generation),
-    `-> take-over / generation ${(median(marks.map((m) => m.taken)) / median(generation)).toFixed(2)}`);
-  console.log('  then waiting for the next animation frame     ', spread(marks.map((m) => m.frameWait)));
-  console.log('  that frame\'s render(): re-meshing and drawing ', spread(marks.map((m) => m.renderScript)));
-  console.log('  our script in all (take-over + render())      ', spread(marks.map((m) => m.taken + m.renderScript)));
-  console.log('  welcome -> end of that render()               ', spread(marks.map((m) => m.script)));
-  console.log('  welcome -> that frame drawn (gl.finish)       ', spread(marks.map((m) => m.drawn)));
   await closePages(host, guest);
 
   // Positions: a host and three guests playing, in the light 2D mode.
   const pages = [];
-  for (let k = 0; k < 4; k++) pages.push(await roomPage(env, { initScript: countTraffic }));
+  for (let k = 0; k < 4; k++) pages.push(await roomPage(env, engine, { initScripts: [countTraffic] }));
   const roomCode = await createRoom(pages[0], 'Dona');
   for (let k = 1; k < 4; k++) await joinRoom(pages[k], roomCode, 'Convidado' + k);
   for (const p of pages) await p.click('#playBtn');
@@ -126,18 +130,39 @@ try {
   const a = await snap();
   await new Promise((r) => setTimeout(r, TRAFFIC_SECONDS * 1000));
   const b = await snap();
-  console.log(`position traffic over ${TRAFFIC_SECONDS} s with a host and three guests (light 2D mode):`);
-  pages.forEach((p, k) => {
-    const wall = (b[k].wall - a[k].wall) / 1000, game = b[k].game - a[k].game;
-    // Positions are paced by game time, which runs slower than the clock
-    // when software frames are slow: per game second is what a player sees.
-    const rate = (key) => ((b[k][key] - a[k][key]) / game).toFixed(1);
-    console.log(`  ${k ? 'guest ' + k : 'host   '}: per game second sent ${rate('sentMsgs')} msg, ${rate('sentBytes')} B; ` +
-      `received ${rate('gotMsgs')} msg, ${rate('gotBytes')} B; game time ran at ${(game / wall).toFixed(2)}x the clock`);
-  });
   await closePages(...pages);
+  return { marks, generation, sent, a, b };
+}
+
+const env = await startGame({ rooms: true, fineTimers: true });
+try {
+  env.signal = await startSignalling();
+  const r = await perEngine((engine) => measure(env, engine));
+  columns();
+  const marks = (fn) => (t) => spread(t.marks.map(fn));
+  console.log(`welcome with ${EDITS} edits, ${JOINS} joins (guest at 1280x720, software WebGL):`);
+  row('  host send -> guest handler (chunks, unpacking) ', r, (t) => spread(t.marks.map((m, i) => m.arrived - t.sent[i])));
+  row('  taking the welcome over (world + edits)        ', r, marks((m) => m.taken));
+  row('  reference: generating the world alone        ', r, (t) => `${spread(t.generation)} `
+    + `-> take-over / generation ${(median(t.marks.map((m) => m.taken)) / median(t.generation)).toFixed(2)}`);
+  row('  then waiting for the next animation frame      ', r, marks((m) => m.frameWait));
+  row('  that frame\'s render(): re-meshing and drawing  ', r, marks((m) => m.renderScript));
+  row('  our script in all (take-over + render())       ', r, marks((m) => m.taken + m.renderScript));
+  row('  welcome -> end of that render()                ', r, marks((m) => m.script));
+  row('  welcome -> that frame drawn (gl.finish)        ', r, marks((m) => m.drawn));
+
+  console.log(`position traffic over ${TRAFFIC_SECONDS} s with a host and three guests (light 2D mode):`);
+  for (let k = 0; k < 4; k++) {
+    row(`  ${k ? 'guest ' + k : 'host   '}: `, r, ({ a, b }) => {
+      const wall = (b[k].wall - a[k].wall) / 1000, game = b[k].game - a[k].game;
+      // Positions are paced by game time, which runs slower than the clock
+      // when software frames are slow: per game second is what a player sees.
+      const rate = (key) => ((b[k][key] - a[k][key]) / game).toFixed(1);
+      return `per game second sent ${rate('sentMsgs')} msg, ${rate('sentBytes')} B; `
+        + `received ${rate('gotMsgs')} msg, ${rate('gotBytes')} B; game time ran at ${(game / wall).toFixed(2)}x the clock`;
+    });
+  }
 } finally {
-  await browser.close();
-  signal.stop();
-  site.stop();
+  await stopGame(env);
+  if (env.signal) env.signal.stop();
 }
