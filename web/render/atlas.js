@@ -28,10 +28,24 @@ function buildTileMap() {
 
 // ---- colours ---------------------------------------------------------------
 
+// Recipes derive shades of a few dozen colours thousands of times: each text
+// is parsed once. The arrays are shared, so callers only read them.
+const parsedColours = new Map();
+
 function parseColor(c) {
-  if (c[0] === '#') {
-    return [parseInt(c.slice(1, 3), 16), parseInt(c.slice(3, 5), 16), parseInt(c.slice(5, 7), 16), 1];
+  let p = parsedColours.get(c);
+  if (!p) {
+    p = c[0] === '#' ? parseHexColour(c) : parseRgbaColour(c);
+    parsedColours.set(c, p);
   }
+  return p;
+}
+
+function parseHexColour(c) {
+  return [parseInt(c.slice(1, 3), 16), parseInt(c.slice(3, 5), 16), parseInt(c.slice(5, 7), 16), 1];
+}
+
+function parseRgbaColour(c) {
   const p = c.slice(c.indexOf('(') + 1, c.indexOf(')')).split(',').map(Number);
   return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1];
 }
@@ -302,57 +316,92 @@ function cobble(ctx, base, seed) {
 
 // ---- the atlas -------------------------------------------------------------------
 
-// The shared fine layer over every tile but `white` and `water`, in pixels.
-function paintDetail(ctx, i) {
-  const sd = 900 + 37 * i;
-  microGrain(ctx, sd);
-  for (let k = 0; k < 90; k++) {
+// The shared fine layer over every tile but `white` and `water`, in pixels:
+// the micro grain, relief dots, light at the top and shadow at the bottom.
+const DETAIL_DOTS = 90;
+const DETAIL_DOT_DARK = black(0.14);
+const DETAIL_DOT_LIGHT = white(0.16);
+const DETAIL_DOT_RIM = white(0.10);
+const MICRO_CELL_PX = 2;
+// Each tile's detail draws from its own seed.
+const detailSeed = (i) => 900 + 37 * i;
+
+function hasDetail(name) {
+  return name !== 'white' && name !== 'water';
+}
+
+// The pixel origin of tile i.
+function tileOrigin(i) {
+  return [TILE_PX * (i % ATLAS_COLS), TILE_PX * Math.floor(i / ATLAS_COLS)];
+}
+
+function paintDetail(ctx, i, layers) {
+  const sd = detailSeed(i);
+  const [ox, oy] = tileOrigin(i);
+  ctx.drawImage(layers.grain, ox, oy, TILE_PX, TILE_PX, 0, 0, TILE_PX, TILE_PX);
+  for (let k = 0; k < DETAIL_DOTS; k++) {
     const x = hash2(sd + 1.7 * k, sd) * 62, y = hash2(sd, sd + 2.3 * k) * 62;
-    fillRect(ctx, k % 3 !== 0 ? black(0.14) : white(0.16), x, y, 1.6, 1.6);
-    fillRect(ctx, white(0.10), x, y - 1.4, 1.6, 1);
+    fillRect(ctx, k % 3 !== 0 ? DETAIL_DOT_DARK : DETAIL_DOT_LIGHT, x, y, 1.6, 1.6);
+    fillRect(ctx, DETAIL_DOT_RIM, x, y - 1.4, 1.6, 1);
   }
+  ctx.fillStyle = layers.light;
+  ctx.fillRect(0, 0, TILE_PX, TILE_PX);
+}
+
+// The same gradient for every tile: it is placed by the tile's transform.
+function detailLight(ctx) {
   const g = ctx.createLinearGradient(0, 0, 0, TILE_PX);
   g.addColorStop(0, rgba(255, 250, 230, 0.10));
   g.addColorStop(0.55, rgba(255, 250, 230, 0));
   g.addColorStop(1, black(0.16));
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, TILE_PX, TILE_PX);
+  return g;
 }
 
-// One 2 x 2-pixel cell of light or dark grain per hash. Written as an image
-// and drawn over the tile in one go: 1024 separate fills per tile made the
-// atlas the slowest part of the start.
-let grainScratch = null;
-
-function microGrain(ctx, sd) {
-  if (!grainScratch) {
-    grainScratch = document.createElement('canvas');
-    grainScratch.width = TILE_PX;
-    grainScratch.height = TILE_PX;
+// The micro grain of every detailed tile, in its place on one atlas-sized
+// image: one 2 x 2-pixel cell of light or dark grain per hash. Each tile
+// draws its square of it. Written once and drawn per tile: 1024 separate
+// fills per tile, or an image written per tile, made the atlas the slowest
+// part of the start.
+function microGrainLayer() {
+  const cv = document.createElement('canvas');
+  cv.width = ATLAS_SIZE;
+  cv.height = ATLAS_SIZE;
+  const lctx = cv.getContext('2d', { willReadFrequently: true });
+  const img = lctx.createImageData(ATLAS_SIZE, ATLAS_SIZE);
+  for (const name in TILE) {
+    if (hasDetail(name)) microGrain(img.data, TILE[name]);
   }
-  const sctx = grainScratch.getContext('2d', { willReadFrequently: true });
-  const img = sctx.createImageData(TILE_PX, TILE_PX);
-  const d = img.data;
-  for (let yy = 0; yy < TILE_PX; yy += 2) {
-    for (let xx = 0; xx < TILE_PX; xx += 2) {
+  lctx.putImageData(img, 0, 0);
+  return cv;
+}
+
+function microGrain(d, i) {
+  const sd = detailSeed(i);
+  const [ox, oy] = tileOrigin(i);
+  const row = ATLAS_SIZE * 4;
+  for (let yy = 0; yy < TILE_PX; yy += MICRO_CELL_PX) {
+    for (let xx = 0; xx < TILE_PX; xx += MICRO_CELL_PX) {
       const h = hash2(sd + 0.71 * xx, 1.3 * sd + 0.93 * yy);
       const light = h > 0.5;
       const a = Math.round(255 * (light ? (h - 0.5) * 0.16 : (0.5 - h) * 0.20));
       const r = light ? 255 : 10, g = light ? 255 : 8, b = light ? 240 : 4;
-      for (const o of [(yy * TILE_PX + xx) * 4, (yy * TILE_PX + xx + 1) * 4, ((yy + 1) * TILE_PX + xx) * 4, ((yy + 1) * TILE_PX + xx + 1) * 4]) {
-        d[o] = r; d[o + 1] = g; d[o + 2] = b; d[o + 3] = a;
+      const o = (oy + yy) * row + (ox + xx) * 4;
+      for (let dy = 0; dy < MICRO_CELL_PX; dy++) {
+        for (let dx = 0; dx < MICRO_CELL_PX; dx++) {
+          const p = o + dy * row + dx * 4;
+          d[p] = r; d[p + 1] = g; d[p + 2] = b; d[p + 3] = a;
+        }
       }
     }
   }
-  sctx.putImageData(img, 0, 0);
-  ctx.drawImage(grainScratch, 0, 0);
 }
 
-function paintTile(ctx, name, recipe) {
+function paintTile(ctx, name, recipe, layers) {
   const i = TILE[name];
   if (i === undefined) return;
+  const [ox, oy] = tileOrigin(i);
   ctx.save();
-  ctx.translate(TILE_PX * (i % ATLAS_COLS), TILE_PX * Math.floor(i / ATLAS_COLS));
+  ctx.translate(ox, oy);
   ctx.beginPath();
   ctx.rect(0, 0, TILE_PX, TILE_PX);
   ctx.clip();
@@ -360,7 +409,7 @@ function paintTile(ctx, name, recipe) {
   ctx.scale(2, 2);
   recipe(ctx);
   ctx.restore();
-  if (name !== 'white' && name !== 'water') paintDetail(ctx, i);
+  if (hasDetail(name)) paintDetail(ctx, i, layers);
   ctx.restore();
 }
 
@@ -369,13 +418,14 @@ function makeAtlas() {
   cv.width = ATLAS_SIZE;
   cv.height = ATLAS_SIZE;
   const ctx = cv.getContext('2d', { willReadFrequently: true });
-  for (const name of BASE_TILE_NAMES) paintTile(ctx, name, BASE_TILE_RECIPES[name]);
-  for (const row of BLOCK_DEFS) paintTile(ctx, row[0], catalogueTileRecipe(row[0]));
+  const layers = { grain: microGrainLayer(), light: detailLight(ctx) };
+  for (const name of BASE_TILE_NAMES) paintTile(ctx, name, BASE_TILE_RECIPES[name], layers);
+  for (const row of BLOCK_DEFS) paintTile(ctx, row[0], catalogueTileRecipe(row[0]), layers);
   for (const row of BLOCK_DEFS) {
     const k = row[0];
     if (!k.endsWith('log')) continue;
     const c = shade(ITEM_COLOR[k] || '#9a9a9a', 1.9);
-    paintTile(ctx, k + 'Top', (g) => rings(g, c, 400 + TILE[k]));
+    paintTile(ctx, k + 'Top', (g) => rings(g, c, 400 + TILE[k]), layers);
   }
   return cv;
 }
