@@ -244,11 +244,12 @@ const CHROMIUM_ARGS = [
 const LIGHT_ARGS = ['--disable-accelerated-2d-canvas', '--disable-gpu-compositing'];
 const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
 // Without another interface, WebRTC gathers loopback candidates only so.
-export const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
+const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 
 const CHROMIUM = {
   launch({ sound, rooms, args }) {
-    return launchBrowser([...LIGHT_ARGS, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args]);
+    const flags = [...LIGHT_ARGS, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args];
+    return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_ARGS, ...flags] });
   },
 
   async open(browser, o) {
@@ -282,19 +283,6 @@ async function routePeerJS(context, peerjs) {
   } else {
     await context.route(PEERJS_PATH, (r) => r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors }));
   }
-}
-
-// The benchmarks time the browser itself: a plain Chromium with the flags
-// given, and a context whose PeerJS request is answered from the package.
-export function launchBrowser(extraArgs = []) {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_ARGS, ...extraArgs] });
-}
-
-export async function newContext(browser, options = {}) {
-  const context = await browser.newContext(options);
-  context.setDefaultNavigationTimeout(WAIT_MS);
-  await routePeerJS(context, 'package');
-  return context;
 }
 
 class ChromiumPage extends GamePage {
@@ -543,15 +531,4 @@ class FirefoxPage extends GamePage {
   tap() { throw new Error('the page tests emulate touch in Chromium only'); }
   touch() { throw new Error('the page tests emulate touch in Chromium only'); }
   download() { throw new Error('the page tests read downloads in Chromium only'); }
-}
-
-// Until every benchmark opens its pages through openGame: a plain page of
-// the context given, once the chunk window is loaded.
-export async function openReadyGame(context, url, query = '') {
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e));
-  await page.goto(url + query);
-  await page.waitForFunction(WINDOW_LOADED);
-  return page;
 }
