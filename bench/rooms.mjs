@@ -3,7 +3,7 @@
 // - a guest joining a host with 5,000 saved edits: the welcome's way from
 //   the host's send to the guest, the guest taking it over, and the time
 //   from its arrival to the end of the first frame drawn with the host's
-//   world (script only, and with SwiftShader's drawing finished);
+//   world (script only, and with the software GL's drawing finished);
 // - position traffic per second with a host and three guests playing.
 // Prints medians, one column per engine (every page of a column in that
 // engine); run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
@@ -31,7 +31,7 @@ function hostEdits() {
 
 // In the guest: when the welcome arrives, when taking it over ends, and the
 // first render after it: when it starts (the wait for the next animation
-// frame), when its script ends and when SwiftShader has drawn it (gl.finish).
+// frame), when its script ends and when the software GL has drawn it (gl.finish).
 function watchWelcome() {
   const marks = window.__welcome = [];
   const receive = guestReceive, draw = render;
