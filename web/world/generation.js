@@ -41,6 +41,20 @@ const MINERALS = [
   { block: 'copperore', over: -1, from: 0.030, to: 0.042, maxY: 8 },
 ];
 
+// Most r fall between the rare rows' ranges and the lowest 'over': r values
+// from low up to (not including) high can match no row, so most stone cells
+// skip the rows.
+const MINERAL_GAP = mineralGap();
+
+function mineralGap() {
+  let low = 0, high = 1;
+  for (const m of MINERALS) {
+    if (m.to >= 1) high = Math.min(high, Math.max(m.over, m.from));
+    else low = Math.max(low, m.to);
+  }
+  return { low, high };
+}
+
 // Rock variants in broad blobs: hash3 of scaled coordinates with a fixed
 // second argument, so all but deepslate are the same down a whole column.
 const ROCK_VARIANTS = [
@@ -116,13 +130,14 @@ function buildWorld(skipSavedEdits) {
   const grid = newWorld();
   clearEdits();
   const heights = terrainHeightMap();
+  // Row by row along x: neighbouring columns share the grid's cache lines.
   const rock = new Int8Array(ROCK_VARIANTS.length);
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) buildColumn(grid, x, z, heights[z * W + x], rock);
+  for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) buildColumn(grid, x, z, heights[z * W + x], rock);
   const patchCells = new Float64Array(PATCH_CELLS).fill(NaN);
-  for (let x = 0; x < W; x++) for (let z = 0; z < D; z++) decorateColumn(x, z, heights[z * W + x], patchCells);
+  for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) decorateColumn(grid, x, z, heights[z * W + x], patchCells);
   buildHouse();
   buildPedestal();
-  plantTrees();
+  plantTrees(grid);
   if (!skipSavedEdits) loadEdits();
   markAllChunksDirty();
 }
@@ -137,19 +152,18 @@ for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
 
 // One column of h cells (written straight into the grid: this runs for
 // every cell of the world), then water up to the lake level.
+// From the bottom: bedrock, stone, up to two cells of dirt (or sand), and
+// the top cell of grass (or sand); heights are at least 1.
 function buildColumn(grid, x, z, h, rock) {
-  const nearLake = lakeDistance(x, z) < LAKE.beach;
-  const sandy = nearLake && h <= BEACH_TOP;
+  const sandy = h <= BEACH_TOP && lakeDistance(x, z) < LAKE.beach;
   const base = z * W + x;
-  rock.fill(-1);
-  for (let y = 0; y < h; y++) {
-    let id;
-    if (y === 0) id = GEN_ID.bedrock;
-    else if (y === h - 1) id = h <= WATER_TOP || sandy ? GEN_ID.sand : GEN_ID.grass;
-    else if (y >= h - 3) id = sandy ? GEN_ID.sand : GEN_ID.dirt;
-    else id = stoneAt(x, y, z, rock);
-    grid[base + y * LAYER] = id;
-  }
+  for (let i = 0; i < rock.length; i++) rock[i] = -1;
+  grid[base] = GEN_ID.bedrock;
+  const soilFrom = Math.max(1, h - 3);
+  for (let y = 1; y < soilFrom; y++) grid[base + y * LAYER] = stoneAt(x, y, z, rock);
+  const soil = sandy ? GEN_ID.sand : GEN_ID.dirt;
+  for (let y = soilFrom; y < h - 1; y++) grid[base + y * LAYER] = soil;
+  if (h > 1) grid[base + (h - 1) * LAYER] = h <= WATER_TOP || sandy ? GEN_ID.sand : GEN_ID.grass;
   for (let y = h; y < WATER_TOP; y++) grid[base + y * LAYER] = GEN_ID.water;
 }
 
@@ -157,9 +171,11 @@ function buildColumn(grid, x, z, h, rock) {
 // (-1 not yet known), which do not depend on the height.
 function stoneAt(x, y, z, rock) {
   const r = hash3(x, y, z);
-  for (let i = 0; i < MINERALS.length; i++) {
-    const m = MINERALS[i];
-    if (r > m.over && r >= m.from && r < m.to && y <= m.maxY) return m.id;
+  if (r < MINERAL_GAP.low || r >= MINERAL_GAP.high) {
+    for (let i = 0; i < MINERALS.length; i++) {
+      const m = MINERALS[i];
+      if (r > m.over && r >= m.from && r < m.to && y <= m.maxY) return m.id;
+    }
   }
   if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return GEN_ID.deepslate;
   for (let i = 0; i < ROCK_VARIANTS.length; i++) {
@@ -173,18 +189,19 @@ function stoneAt(x, y, z, rock) {
 
 // Surface patches on grass tops and the odd plant above them.
 // patchCells caches the patch value of each PATCH x PATCH cell (NaN: not yet known).
-function decorateColumn(x, z, hh, patchCells) {
-  if (getBlock(x, hh - 1, z) !== 'grass') return;
+function decorateColumn(grid, x, z, hh, patchCells) {
+  const top = z * W + x + (hh - 1) * LAYER;
+  if (grid[top] !== GEN_ID.grass) return;
   let bp = 0.5;
   if (x >= START_AREA || z >= START_AREA) {
     const cell = Math.floor(x / PATCH) * PATCHES_Z + Math.floor(z / PATCH);
     if (Number.isNaN(patchCells[cell])) patchCells[cell] = hash2(3.3 * Math.floor(x / PATCH), 7.1 * Math.floor(z / PATCH));
     bp = patchCells[cell];
   }
-  const top = surfacePatch(x, z, bp);
-  if (top !== 'grass') setBlockRaw(x, hh - 1, z, top);
+  const patch = surfacePatch(x, z, bp);
+  if (patch !== 'grass') grid[top] = TYPE_ID[patch];
   const plant = plantAt(x, z);
-  if (plant && getBlock(x, hh, z) === null) setBlockRaw(x, hh, z, plant);
+  if (plant && hh < H && grid[top + LAYER] === 0) grid[top + LAYER] = TYPE_ID[plant];
 }
 
 function surfacePatch(x, z, bp) {
@@ -238,25 +255,50 @@ function buildPedestal() {
 }
 
 // Up to MAX_TREES trees at hashed spots, away from the house and the lake.
-function plantTrees() {
+// Cells are read and written by id in the new grid.
+function plantTrees(grid) {
+  const solid = solidIds();
+  const ground = new Uint8Array(ID_TYPE.length);
+  for (const k in TREE_GROUND) ground[TYPE_ID[k]] = 1;
   let placed = 0;
   for (let tries = 1; placed < MAX_TREES && tries <= TREE_TRIES; tries++) {
     const x = 2 + Math.floor(hash2(3.7 * tries, 11.3) * 188);
     const z = 2 + Math.floor(hash2(7.9, 5.1 * tries) * 188);
     if (insideBox(PLATEAU, x, z, 1)) continue;
     if (lakeDistance(x, z) < LAKE.treeFree) continue;
-    const gy = groundHeight(x, z);
-    if (!TREE_GROUND[getBlock(x, gy - 1, z)]) continue;
-    buildTree(x, gy, z);
+    const gy = columnGround(grid, solid, x, z);
+    if (!ground[grid[idx(x, gy - 1, z)]]) continue;
+    buildTree(grid, x, gy, z);
     placed++;
   }
 }
 
-function buildTree(x, gy, z) {
+// 1 for the ids of solid blocks: what groundHeight stands on.
+function solidIds() {
+  const solid = new Uint8Array(ID_TYPE.length);
+  ID_TYPE.forEach((k, id) => { if (k && SOLID[k] === 1) solid[id] = 1; });
+  return solid;
+}
+
+// groundHeight over the grid by id; x and z are whole columns inside the world.
+function columnGround(grid, solid, x, z) {
+  for (let y = H - 1; y >= 0; y--) {
+    if (solid[grid[idx(x, y, z)]]) return y + 1;
+  }
+  return 1;
+}
+
+// Writes cell (x, y, z) unless it lies outside the world (setBlockRaw by id).
+function putCell(grid, x, y, z, id) {
+  if (inWorld(x, y, z)) grid[idx(x, y, z)] = id;
+}
+
+function buildTree(grid, x, gy, z) {
   const trunk = 5 + Math.floor(hash2(x, z) * 2);
   const region = hash2(9.1 * Math.floor(x / TREE_REGION), 4.7 * Math.floor(z / TREE_REGION));
-  const [log, leaves] = TREE_SPECIES[Math.floor(region * TREE_SPECIES.length)];
-  for (let i = 0; i < trunk; i++) setBlockRaw(x, gy + i, z, log);
+  const [logKey, leavesKey] = TREE_SPECIES[Math.floor(region * TREE_SPECIES.length)];
+  const log = TYPE_ID[logKey], leaves = TYPE_ID[leavesKey];
+  for (let i = 0; i < trunk; i++) putCell(grid, x, gy + i, z, log);
   for (let dy = trunk - 2; dy <= trunk + 1; dy++) {
     const r = dy < trunk ? 2 : 1;
     for (let dx = -r; dx <= r; dx++) {
@@ -264,9 +306,9 @@ function buildTree(x, gy, z) {
         if (dy < trunk && dx === 0 && dz === 0) continue;
         if (Math.abs(dx) === r && Math.abs(dz) === r && hash3(x + dx, gy + dy, z + dz) < 0.85) continue;
         if (r === 2 && Math.abs(dx) + Math.abs(dz) > 3) continue;
-        if (getBlock(x + dx, gy + dy, z + dz) === null) setBlockRaw(x + dx, gy + dy, z + dz, leaves);
+        if (inWorld(x + dx, gy + dy, z + dz) && grid[idx(x + dx, gy + dy, z + dz)] === 0) putCell(grid, x + dx, gy + dy, z + dz, leaves);
       }
     }
   }
-  setBlockRaw(x, gy + trunk + 1, z, leaves);
+  putCell(grid, x, gy + trunk + 1, z, leaves);
 }
