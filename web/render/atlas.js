@@ -271,11 +271,18 @@ function ore(ctx, gem, seed, glow) {
   if (glow) for (const [x, y] of spots) fillDisc(ctx, shade(gem, 1.2, 0.28), x, y, 5.5);
 }
 
+// A checkerboard of 2-unit squares. The squares are opaque and lie on whole
+// pixels, so the light ground in one fill and the dark squares as one path
+// give the same pixels as a fill per square, in two operations instead of 256.
 function weave(ctx, base, seed) {
   const dark = shade(base, 0.94), light = shade(base, 1.05);
+  fillRect(ctx, light, 0, 0, 32, 32);
+  ctx.fillStyle = dark;
+  ctx.beginPath();
   for (let y = 0; y < 32; y += 2) {
-    for (let x = 0; x < 32; x += 2) fillRect(ctx, ((x + y) / 2) % 2 === 1 ? dark : light, x, y, 2, 2);
+    for (let x = 0; x < 32; x += 2) if (((x + y) / 2) % 2 === 1) ctx.rect(x, y, 2, 2);
   }
+  ctx.fill();
   speckle(ctx, [white(0.18), black(0.10)], 34, seed, 3, 1);
 }
 
