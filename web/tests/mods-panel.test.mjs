@@ -78,6 +78,13 @@ test('the builder: sliders at both ends, choices, and saving twice with one name
     assert.deepEqual(chosen.sel, ['🚀', 'Roxo', '🍬 Doces', '🌌 Sempre noite',
       '🍎 Chuva de maçãs: SIM ✅', '⛏️ Quebra rápido: SIM ✅', '🧊 Corpo de bloquinhos: SIM ✅']);
     assert.equal(chosen.skyColor, 'rgb(217, 200, 255)');
+    // The mod's apple rain starts at once and a picked apple has its own
+    // toast: the one saving shows is the first one after the click.
+    await page.evaluate(() => {
+      window.toasts = [];
+      const real = toast;
+      window.toast = (m, ms) => { window.toasts.push(m); real(m, ms); };
+    });
     await page.click('#modSave');
     const [first] = await customs(page);
     const { id: firstId, ...firstRest } = first;
@@ -86,7 +93,7 @@ test('the builder: sliders at both ends, choices, and saving twice with one name
       jump: 4, speed: 3, gravity: 2, size: 2.5, sky: '#d9c8ff', blocks: 'candy', apples: true, daylock: 'night',
       fastbreak: true, voxelBody: true, realistic: false, custom: true });
     assert.equal(await text(page, 'modsMsg'), '🎉 Mod 🚀 Meu Foguete criado e LIGADO! Compartilhe pelo 📋 Código ou 📤 Arquivo.');
-    assert.equal(await text(page, 'toast'), '🎉 Seu mod Meu Foguete está ligado!');
+    assert.equal(await page.evaluate(() => window.toasts[0]), '🎉 Seu mod Meu Foguete está ligado!');
 
     // Same name again, sliders at their lower ends, the choices kept but two flipped back.
     await page.fill('#modName', 'Meu Foguete');
