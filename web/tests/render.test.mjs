@@ -3,7 +3,7 @@
 // switch to the light 2D mode.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
+import { useGame, withGame, eachEngine, WEBGL, VIEW_3D } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -80,7 +80,11 @@ test('with ?semwebgl=1 no WebGL context is ever requested', () => withPage(async
   assert.equal(s.shown, true);
 }, '?semwebgl=1'));
 
-test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice, a pure white tile and see-through glass', () => withPage(async (page) => {
+// Each engine rasterises canvas shapes its own way (Chromium's Skia, the
+// Firefox of this Debian release), so each has its own fingerprint.
+const ATLAS_FINGERPRINT = { chromium: 2600842488, firefox: 3976255915 };
+
+eachEngine(test, 'the atlas: 175 named tiles, every pixel as pinned, painted the same twice, a pure white tile and see-through glass', (engine) => withPage(async (page) => {
   const s = await page.evaluate(() => {
     // FNV-1a of every byte.
     const fingerprint = (cv) => {
@@ -105,13 +109,13 @@ test('the atlas: 175 named tiles, every pixel as pinned, painted the same twice,
   assert.equal(s.same, true, 'painting is deterministic');
   // Faster painting must not move a single pixel: any change to a recipe,
   // or to how the canvas is driven, changes this fingerprint.
-  assert.equal(s.fingerprint, 2600842488, 'atlas fingerprint');
+  assert.equal(s.fingerprint, ATLAS_FINGERPRINT[engine], 'atlas fingerprint');
   assert.equal(s.pureWhite, true);
   assert.ok(s.glassMiddle > 30 && s.glassMiddle < 100, 'glass middle alpha ' + s.glassMiddle);
   assert.ok(s.glassFrame > 220, 'glass frame alpha ' + s.glassFrame);
   assert.notDeepEqual(s.plankA, s.plankB);
   assert.equal(s.emptyAfter, true, 'tile 175 stays transparent');
-}, '?semwebgl=1'));
+}, '?semwebgl=1', { engine }));
 
 test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit indices, empty buffers draw nothing', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
