@@ -2,6 +2,8 @@
 // table that picks a recipe for each catalogue block (`catalogueTileRecipe`).
 
 const BOOK_COLOURS = ['#c1272d', '#2b50c8', '#2e8b3a', '#ffd23f', '#9333ea', '#f4842c', '#14b8a6'];
+const GRASS_FRINGE_TOP = 9;    // the grass side's ragged edge hangs 9 units down,
+const GRASS_FRINGE_DEPTH = 6;  // and up to 6 more
 
 const BASE_TILE_RECIPES = {
   grassTop(ctx) {
@@ -10,11 +12,11 @@ const BASE_TILE_RECIPES = {
   },
   grassSide(ctx) {
     dirtLike(ctx, '#8a6242', 21);
-    // Grass only above a ragged fringe 9-15 units down.
+    // Grass only above the ragged fringe.
     ctx.save();
     ctx.beginPath();
     ctx.moveTo(0, 0);
-    for (let x = 0; x <= 32; x += 2) ctx.lineTo(x, 9 + 6 * hash2(x, 9));
+    for (let x = 0; x <= 32; x += 2) ctx.lineTo(x, GRASS_FRINGE_TOP + GRASS_FRINGE_DEPTH * hash2(x, 9));
     ctx.lineTo(32, 0);
     ctx.closePath();
     ctx.clip();

@@ -326,6 +326,9 @@ function cobble(ctx, base, seed) {
 // The shared fine layer over every tile but `white` and `water`, in pixels:
 // the micro grain, relief dots, light at the top and shadow at the bottom.
 const DETAIL_DOTS = 90;
+const DETAIL_DOT_SPAN = 62;   // dots start anywhere in 0-62 pixels across and down
+const DETAIL_DOT_PX = 1.6;
+const DETAIL_RIM_RISE = 1.4;  // a dot's lit rim sits this far above it, 1 pixel high
 const DETAIL_DOT_DARK = black(0.14);
 const DETAIL_DOT_LIGHT = white(0.16);
 const DETAIL_DOT_RIM = white(0.10);
@@ -347,9 +350,9 @@ function paintDetail(ctx, i, layers) {
   const [ox, oy] = tileOrigin(i);
   ctx.drawImage(layers.grain, ox, oy, TILE_PX, TILE_PX, 0, 0, TILE_PX, TILE_PX);
   for (let k = 0; k < DETAIL_DOTS; k++) {
-    const x = hash2(sd + 1.7 * k, sd) * 62, y = hash2(sd, sd + 2.3 * k) * 62;
-    fillRect(ctx, k % 3 !== 0 ? DETAIL_DOT_DARK : DETAIL_DOT_LIGHT, x, y, 1.6, 1.6);
-    fillRect(ctx, DETAIL_DOT_RIM, x, y - 1.4, 1.6, 1);
+    const x = hash2(sd + 1.7 * k, sd) * DETAIL_DOT_SPAN, y = hash2(sd, sd + 2.3 * k) * DETAIL_DOT_SPAN;
+    fillRect(ctx, k % 3 !== 0 ? DETAIL_DOT_DARK : DETAIL_DOT_LIGHT, x, y, DETAIL_DOT_PX, DETAIL_DOT_PX);
+    fillRect(ctx, DETAIL_DOT_RIM, x, y - DETAIL_RIM_RISE, DETAIL_DOT_PX, 1);
   }
   ctx.fillStyle = layers.light;
   ctx.fillRect(0, 0, TILE_PX, TILE_PX);
