@@ -584,6 +584,11 @@ private:
 
     // In the function's own scope, already entered.
     void parameters_and_body() {
+        parameter_list();
+        body();
+    }
+    // "(a, b = 1, ...rest)", each name declared in the current scope.
+    void parameter_list() {
         expect("(");
         while (!at_end() && !is_punct(")")) {
             if (is_punct("...")) next();
@@ -592,7 +597,6 @@ private:
             if (!is_punct(")")) expect(",");
         }
         expect(")");
-        body();
     }
     void body() {
         expect("{");
@@ -660,14 +664,7 @@ private:
         Scope* saved = cur_;
         push_scope(true);
         if (is_punct("(")) {
-            next();
-            while (!at_end() && !is_punct(")")) {
-                if (is_punct("...")) next();
-                binding(DeclKind::Param);
-                if (is_punct("=")) { next(); assignment(); }
-                if (!is_punct(")")) expect(",");
-            }
-            expect(")");
+            parameter_list();
         } else {
             declare(tok(), DeclKind::Param);
             next();
