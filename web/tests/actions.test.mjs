@@ -48,6 +48,8 @@ test('holding the mouse on a log breaks it: the cell is empty, the wood drops an
 
 test('a right click places the block in hand; a second one within 0.22 s is ignored', async () => {
   await withPlay(env, async (page) => {
+    // Aim only once the player has come to rest: a landing moves the eye.
+    await page.waitForFunction(() => player.onGround && Math.hypot(player.vx, player.vz) < 0.01);
     const floor = await page.evaluate(() => {
       // Look down at the ground two cells ahead: the new block goes on top of it.
       const x = Math.floor(player.x) + 2, z = Math.floor(player.z);
@@ -71,8 +73,10 @@ test('a right click places the block in hand; a second one within 0.22 s is igno
         inv.plank = 5;
         stats.placed = 0;
         placeCooldown = 0;
-        window.__t0 = timeNow;
+        lookAt(c);
       }, floor);
+      await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.z === c.z && a.ny === 1; }, floor);
+      await page.evaluate(() => { window.__t0 = timeNow; });
       await page.mouse.click(at.x, at.y, { button: 'right' });
       await page.mouse.click(at.x, at.y, { button: 'right' });
       s = await page.evaluate((c) => ({
