@@ -42,7 +42,7 @@ function stepDrops(dt) {
 function restHeight(x, y, z) {
   const cx = columnX(x), cz = columnZ(z);
   for (let cy = Math.min(Math.floor(y), H - 1); cy >= 0; cy--) {
-    if (SOLID[ID_TYPE[world[idx(cx, cy, cz)]]] === 1) return cy + 1;
+    if (SOLID_ID[world[idx(cx, cy, cz)]] === 1) return cy + 1;
   }
   return 0;
 }

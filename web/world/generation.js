@@ -257,7 +257,6 @@ function buildPedestal() {
 // Up to MAX_TREES trees at hashed spots, away from the house and the lake.
 // Cells are read and written by id in the new grid.
 function plantTrees(grid) {
-  const solid = solidIds();
   const ground = new Uint8Array(ID_TYPE.length);
   for (const k in TREE_GROUND) ground[TYPE_ID[k]] = 1;
   let placed = 0;
@@ -266,26 +265,11 @@ function plantTrees(grid) {
     const z = 2 + Math.floor(hash2(7.9, 5.1 * tries) * 188);
     if (insideBox(PLATEAU, x, z, 1)) continue;
     if (lakeDistance(x, z) < LAKE.treeFree) continue;
-    const gy = columnGround(grid, solid, x, z);
+    const gy = groundHeight(x, z);
     if (!ground[grid[idx(x, gy - 1, z)]]) continue;
     buildTree(grid, x, gy, z);
     placed++;
   }
-}
-
-// 1 for the ids of solid blocks: what groundHeight stands on.
-function solidIds() {
-  const solid = new Uint8Array(ID_TYPE.length);
-  ID_TYPE.forEach((k, id) => { if (k && SOLID[k] === 1) solid[id] = 1; });
-  return solid;
-}
-
-// groundHeight over the grid by id; x and z are whole columns inside the world.
-function columnGround(grid, solid, x, z) {
-  for (let y = H - 1; y >= 0; y--) {
-    if (solid[grid[idx(x, y, z)]]) return y + 1;
-  }
-  return 1;
 }
 
 // Writes cell (x, y, z) unless it lies outside the world (setBlockRaw by id).

@@ -8,6 +8,10 @@ const H = 22;           // blocks along y (up)
 const WATER_TOP = 5;    // generated water fills the cells below this height
 const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its cell
 
+// 1 for the ids of solid blocks: the terrain questions read cells by id.
+const SOLID_ID = new Uint8Array(ID_TYPE.length);
+ID_TYPE.forEach((key, id) => { if (key && SOLID[key] === 1) SOLID_ID[id] = 1; });
+
 // Replaced by a fresh zeroed grid for every new world (newWorld).
 let world = new Uint8Array(W * D * H);
 
@@ -56,14 +60,14 @@ function isSolidAt(x, y, z) {
   if (y < 0) return true;
   if (x < 0 || x >= W || z < 0 || z >= D) return true;
   if (y >= H) return false;
-  return SOLID[ID_TYPE[world[idx(x, y, z)]]] === 1;
+  return SOLID_ID[world[idx(x, y, z)]] === 1;
 }
 
 // Height of the top surface of the highest solid block; 1 for a column without one.
 function groundHeight(x, z) {
   const cx = columnX(x), cz = columnZ(z);
   for (let y = H - 1; y >= 0; y--) {
-    if (SOLID[ID_TYPE[world[idx(cx, y, cz)]]] === 1) return y + 1;
+    if (SOLID_ID[world[idx(cx, y, cz)]] === 1) return y + 1;
   }
   return 1;
 }
