@@ -4,8 +4,8 @@
 // particles. Prints medians, one column per engine; run with
 // TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/body.mjs [runs]
-import { startGame, stopGame, openGame } from '../web/tests/harness.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { openGame } from '../web/tests/harness.mjs';
+import { median, row, benchEngines } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
@@ -89,10 +89,7 @@ async function measure(env, engine) {
   return { walk, swim, frames, counts };
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine((engine) => measure(env, engine));
-  columns();
+await benchEngines({ fineTimers: true }, measure, (r) => {
   row('stepPlayer, walking on flat ground: ', r, (t) => `${median(t.walk).toFixed(2)} µs per step (median of ${RUNS} runs of ${STEPS})`);
   row('stepPlayer, swimming:               ', r, (t) => `${median(t.swim).toFixed(2)} µs per step`);
   console.log(`frame script time at ${VIEW.width} x ${VIEW.height}, software WebGL (median of ${RUNS} runs of ${FRAMES} frames):`);
@@ -102,6 +99,4 @@ try {
       return `${String(t.counts[q]).padStart(4)} particles: ${f.toFixed(2)} ms  (no particles ${e.toFixed(2)} ms, particles add ${(f - e).toFixed(2)} ms)`;
     });
   }
-} finally {
-  await stopGame(env);
-}
+});

@@ -2,7 +2,7 @@
 // each browser engine (TRAMO_ENGINES, Chromium and Firefox unless told),
 // printed as one line per figure with Chromium's value first and each other
 // engine's after a bar, so a Chromium-only run prints what it always did.
-import { ENGINES } from '../web/tests/harness.mjs';
+import { ENGINES, startGame, stopGame } from '../web/tests/harness.mjs';
 
 export { ENGINES };
 
@@ -48,4 +48,18 @@ export function row(label, results, fmt) {
 // The line naming the columns, unless Chromium alone runs.
 export function columns() {
   if (ENGINES.join() !== 'chromium') console.log(`columns: ${ENGINES.join(' │ ')} (${ENGINES.map((e) => GL_NAMES[e] || e).join(', ')})`);
+}
+
+// The frame of a page benchmark: one game host (startGame's options),
+// measure(env, engine) per engine, then the column line and print(results);
+// the host stops whatever happens.
+export async function benchEngines(options, measure, print) {
+  const env = await startGame(options);
+  try {
+    const results = await perEngine((engine) => measure(env, engine));
+    columns();
+    print(results);
+  } finally {
+    await stopGame(env);
+  }
 }

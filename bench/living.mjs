@@ -6,8 +6,8 @@
 // best run, since other work on the machine skews medians), one column per
 // engine. Run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
 // Chromium alone):  node bench/living.mjs [runs]
-import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, row, benchEngines } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
@@ -99,10 +99,7 @@ async function measure(env, engine) {
   return { runs, boxes };
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine((engine) => measure(env, engine));
-  columns();
+await benchEngines({ fineTimers: true }, measure, (r) => {
   console.log(`render() script time at ${VIEW.width} x ${VIEW.height}, software WebGL, 5 animals + 12 birds (the active ones drawn) + the Link figure playing, third person`);
   console.log(`(median of ${RUNS} runs of ${FRAMES} frames; best run in brackets; boxes in the dynamic mesh)`);
   const fmt = (xs) => `${median(xs).toFixed(2)} ms [${Math.min(...xs).toFixed(2)}]`;
@@ -113,6 +110,4 @@ try {
         + `  · without them ${fmt(t.without)} (${boxes[q + 'without']} boxes)  · they add ${(median(t.full) - median(t.without)).toFixed(2)} ms`;
     });
   }
-} finally {
-  await stopGame(env);
-}
+});

@@ -7,9 +7,9 @@
 //   node bench/modfiles.mjs [runs]
 import { randomBytes } from 'node:crypto';
 import { deflateRawSync } from 'node:zlib';
-import { startGame, stopGame, openGame } from '../web/tests/harness.mjs';
+import { openGame } from '../web/tests/harness.mjs';
 import { rawZip, modJson, nestedBomb } from '../web/tests/zip-fixtures.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { median, row, benchEngines } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 7;
 const ENTRIES = 100;
@@ -75,11 +75,8 @@ async function measure(env, engine) {
   }
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine((engine) => measure(env, engine));
+await benchEngines({ fineTimers: true }, measure, (r) => {
   const times = (key) => (t) => `median ${median(t.out[key]).toFixed(1).padStart(8)} ms   best ${Math.min(...t.out[key]).toFixed(1).padStart(8)} ms`;
-  columns();
   row(`legal file: ${legal.file.length} bytes, ${ENTRIES} deflated entries, ${legal.declared} bytes declared, `, r, (t) => `${t.found} mods found`);
   row(`crafted file: ${bomb.length} bytes, ended with `, r, (t) => `${t.bombCode}; last message: ${t.msg}`);
   console.log(`${RUNS} runs`);
@@ -89,6 +86,4 @@ try {
   row('crafted nested archive: collectModsFromZip'.padEnd(53), r, times('bomb'));
   row('crafted nested archive: importModFile'.padEnd(53), r, times('bombImport'));
   row('ratio legal collect / reference: ', r, (t) => (median(t.out.legal) / median(t.out.reference)).toFixed(2));
-} finally {
-  await stopGame(env);
-}
+});

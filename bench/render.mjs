@@ -4,8 +4,8 @@
 // per frame in each quality. Prints medians, one column per engine; run with
 // TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/render.mjs [runs]
-import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, row, benchEngines } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
@@ -108,10 +108,7 @@ async function measure(env, engine) {
   return { firstFrame, quietMeshing, meshing, perQuality };
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine((engine) => measure(env, engine));
-  columns();
+await benchEngines({ fineTimers: true }, measure, (r) => {
   console.log(`renderer at ${VIEW.width} x ${VIEW.height}, SwiftShader WebGL (medians of ${RUNS} page loads, ${RUNS * 3} mesh runs)`);
   row('navigation to the first drawn 3D frame: ', r, (t) => ms(median(t.firstFrame)));
   row('whole 9-chunk window, rebuildMesh with uploads: ', r, (t) => `${spread(t.meshing.whole)}; meshing alone ${spread(t.meshing.pure)}; ${t.meshing.vertices} vertices`);
@@ -124,6 +121,4 @@ try {
       return `${spread(p.times)}; frame interval ${ms(median(p.gaps))} (buffer ${p.size.join(' x ')})`;
     });
   }
-} finally {
-  await stopGame(env);
-}
+});

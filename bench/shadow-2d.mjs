@@ -5,8 +5,8 @@
 // one column per engine; run with TRAMO_BUILD=<build dir>
 // (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/shadow-2d.mjs [frames]
-import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, row, benchEngines } from './engines.mjs';
 
 const FRAMES = Number(process.argv[2]) || 40;
 
@@ -66,10 +66,7 @@ async function measure(env, engine) {
   return { withPass, without, pass, res, light };
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine((engine) => measure(env, engine));
-  columns();
+await benchEngines({ fineTimers: true }, measure, (r) => {
   row('"ultra" frame, 1280 x 720, shadow map ', r, (t) => `${t.res}:`);
   row('  render() with the shadow pass     ', r, (t) => spread(t.withPass));
   row('  render() without it               ', r, (t) => spread(t.without));
@@ -83,6 +80,4 @@ try {
       return `(canvas ${s.w} x ${s.h}, tile ${s.tile.toFixed(1)}, ~${s.squares} squares)  ${spread(times)}`;
     });
   });
-} finally {
-  await stopGame(env);
-}
+});

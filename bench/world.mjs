@@ -5,8 +5,8 @@
 // TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 //   node bench/world.mjs [runs]
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startGame, stopGame, openGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, na, perEngine, row, columns } from './engines.mjs';
+import { openGame, WEBGL } from '../web/tests/harness.mjs';
+import { median, na, row, benchEngines } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 21;
 const VIEW = { width: 1280, height: 720 };
@@ -52,20 +52,18 @@ function timeWorld(runs) {
   return out;
 }
 
-const env = await startGame({ fineTimers: true });
-try {
-  const r = await perEngine(async (engine) => {
-    const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW });
-    try {
-      await sleep(1000);
-      const heap = await heapUsage(engine, page);
-      return { heap, ...(await page.evaluate(timeWorld, RUNS)) };
-    } finally {
-      await page.close();
-    }
-  });
+async function measure(env, engine) {
+  const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW });
+  try {
+    await sleep(1000);
+    const heap = await heapUsage(engine, page);
+    return { heap, ...(await page.evaluate(timeWorld, RUNS)) };
+  } finally {
+    await page.close();
+  }
+}
 
-  columns();
+await benchEngines({ fineTimers: true }, measure, (r) => {
   console.log(`world generation, ${RUNS} runs each (median):`);
   row('  buildWorld            ', r, (t) => `${ms(median(t.build))}  (min ${ms(Math.min(...t.build))})`);
   row('  buildWorld, cold      ', r, (t) => `${ms(median(t.cold))}  (terrain heights worked out again, as at page start)`);
@@ -76,6 +74,4 @@ try {
   if (r.chromium && r.chromium.heap && r.chromium.heap.backingStorageSize !== undefined) {
     row('  plus array buffers:   ', r, (t) => t.heap.na ? t.heap : mb(t.heap.backingStorageSize));
   }
-} finally {
-  await stopGame(env);
-}
+});
