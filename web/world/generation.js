@@ -143,10 +143,10 @@ function buildWorld(skipSavedEdits) {
 }
 
 const LAYER = W * D;
-const GEN_ID = {
-  bedrock: TYPE_ID.bedrock, sand: TYPE_ID.sand, grass: TYPE_ID.grass, dirt: TYPE_ID.dirt,
-  stone: TYPE_ID.stone, water: TYPE_ID.water, deepslate: TYPE_ID.deepslate,
-};
+// The ids generation writes, looked up once: a key lookup per cell costs more.
+const GEN_ID = {};
+for (const key of ['bedrock', 'sand', 'grass', 'dirt', 'stone', 'water', 'deepslate', 'snow', 'ice', 'redsand',
+  'podzol', 'mycelium', 'gravel', 'clay', 'flower', 'redmushroom', 'brownmushroom', 'pumpkin']) GEN_ID[key] = TYPE_ID[key];
 for (const m of MINERALS) m.id = TYPE_ID[m.block];
 for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
 
@@ -198,27 +198,28 @@ function decorateColumn(grid, x, z, hh, patchCells) {
     if (Number.isNaN(patchCells[cell])) patchCells[cell] = hash2(3.3 * Math.floor(x / PATCH), 7.1 * Math.floor(z / PATCH));
     bp = patchCells[cell];
   }
-  const patch = surfacePatch(x, z, bp);
-  if (patch !== 'grass') grid[top] = TYPE_ID[patch];
+  grid[top] = surfacePatch(x, z, bp);
   const plant = plantAt(x, z);
-  if (plant && hh < H && grid[top + LAYER] === 0) grid[top + LAYER] = TYPE_ID[plant];
+  if (plant && hh < H && grid[top + LAYER] === 0) grid[top + LAYER] = plant;
 }
 
+// The id of a grass top's block.
 function surfacePatch(x, z, bp) {
-  if (x > 145 && z < 60 && bp > 0.35) return hash2(x, z) > 0.25 ? 'snow' : 'ice';
-  if (x < 55 && z > 140 && bp > 0.4) return 'redsand';
-  if (bp > 0.93) return 'podzol';
-  if (bp < 0.045) return 'mycelium';
-  if (hash2(1.7 * x, 1.3 * z) > 0.985) return 'gravel';
-  if (hash2(2.3 * x, 1.9 * z) > 0.99) return 'clay';
-  return 'grass';
+  if (x > 145 && z < 60 && bp > 0.35) return hash2(x, z) > 0.25 ? GEN_ID.snow : GEN_ID.ice;
+  if (x < 55 && z > 140 && bp > 0.4) return GEN_ID.redsand;
+  if (bp > 0.93) return GEN_ID.podzol;
+  if (bp < 0.045) return GEN_ID.mycelium;
+  if (hash2(1.7 * x, 1.3 * z) > 0.985) return GEN_ID.gravel;
+  if (hash2(2.3 * x, 1.9 * z) > 0.99) return GEN_ID.clay;
+  return GEN_ID.grass;
 }
 
+// The id of the plant above a grass top; 0 for none.
 function plantAt(x, z) {
-  if (hash2(5.1 * x, 4.3 * z) > 0.992) return 'flower';
-  if (hash2(4.7 * x, 5.9 * z) > 0.994) return hash2(x, z) > 0.5 ? 'redmushroom' : 'brownmushroom';
-  if (hash2(6.3 * x, 3.7 * z) > 0.996) return 'pumpkin';
-  return null;
+  if (hash2(5.1 * x, 4.3 * z) > 0.992) return GEN_ID.flower;
+  if (hash2(4.7 * x, 5.9 * z) > 0.994) return hash2(x, z) > 0.5 ? GEN_ID.redmushroom : GEN_ID.brownmushroom;
+  if (hash2(6.3 * x, 3.7 * z) > 0.996) return GEN_ID.pumpkin;
+  return 0;
 }
 
 // The little plank house on the plateau, door to the south.

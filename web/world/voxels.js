@@ -12,16 +12,18 @@ const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its ce
 const SOLID_ID = new Uint8Array(ID_TYPE.length);
 ID_TYPE.forEach((key, id) => { if (key && SOLID[key] === 1) SOLID_ID[id] = 1; });
 
-// Replaced by a fresh zeroed grid for every new world (newWorld).
-let world = new Uint8Array(W * D * H);
+// Cleared for every new world (newWorld).
+const world = new Uint8Array(W * D * H);
 
 // x fastest, then z, then y: each horizontal layer is one contiguous run.
 function idx(x, y, z) { return (y * D + z) * W + x; }
 
-// A fresh zeroed grid for a new world. Generation fills it column by
-// column through the returned array: that runs for every cell.
+// The grid zeroed for a new world. Generation fills it column by column
+// through the returned array: that runs for every cell. Cleared in place,
+// not allocated afresh: a fresh array's pages are mapped on first touch,
+// which cost more than filling the whole world.
 function newWorld() {
-  world = new Uint8Array(W * D * H);
+  world.fill(0);
   return world;
 }
 
