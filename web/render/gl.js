@@ -137,7 +137,7 @@ function initGL() {
   for (const name of PROG_UNIFORMS) prog.uni[name] = gl.getUniformLocation(prog, name);
   gl.uintIndices = !!(typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext)
     || !!gl.getExtension('OES_element_index_uint');
-  initShadow();
+  dropShadow();
   uploadAtlas();
   // Depth test and alpha blending on, no face culling.
   gl.enable(gl.DEPTH_TEST);

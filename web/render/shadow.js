@@ -1,6 +1,7 @@
 // Sun shadows for "ultra": the packed-depth map drawn from the sun (`shadowOK`,
-// `shadowRes`, `shadowTex`, `shadowMVPNow`, `sunDirNow`); `initShadow` per GL
-// context, `renderShadowMap` per frame, and the sun's matrix `matOrthoMVP`.
+// `shadowRes`, `shadowTex`, `shadowMVPNow`, `sunDirNow`); `initShadow` once per GL
+// context, on the first frame in "ultra" (`ensureShadow`), `renderShadowMap` per
+// frame, and the sun's matrix `matOrthoMVP`.
 
 const SHADOW_SIZES = [2048, 1024];     // the second only when the first framebuffer fails
 const SUN_DISTANCE = 60;               // from the map's centre to the sun's eye
@@ -43,6 +44,19 @@ void main() {
   gl_FragColor = vec4(z, fract(255.0 * z), fract(65025.0 * z), fract(16581375.0 * z));
 }
 `;
+
+// A new context has no map: only "ultra" draws one, so it is set up on the
+// first frame that needs it rather than in the start-up (about 50 ms there).
+function dropShadow() {
+  releaseShadowObjects();
+  shadowOK = false;
+  shadowGL = null;
+}
+
+// Sets the map up in the current context unless it was tried there already.
+function ensureShadow() {
+  if (gl && shadowGL !== gl) initShadow();
+}
 
 // Never throws: any failure leaves shadows off and the rest of the renderer as it was.
 function initShadow() {

@@ -31,6 +31,7 @@ function render() {
   setCamPos(eye);
   const df = dayFactor();
   // The sun's depth map, around the player (or the orbit before the start).
+  if (q === 'ultra') ensureShadow();
   if (q === 'ultra' && shadowOK && df > SHADOW_MIN_DAY) {
     const c = started && player ? { x: player.x, y: player.y + 2, z: player.z }
       : { x: orbitCentre().x, y: 8, z: orbitCentre().z };

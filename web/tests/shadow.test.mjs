@@ -75,8 +75,13 @@ test('the map is 2048 wide, 1024 when the 2048 framebuffer fails, and off when b
   });
 });
 
-test('a browser that cannot complete a 2048 framebuffer starts with 1024 shadows', async () => {
+test('the map is set up on the first frame in "ultra", not at the start: 1024 wide where a 2048 framebuffer fails', async () => {
   await withPage(async (page) => {
+    const before = await page.evaluate(() => ({ ok: shadowOK, tex: shadowTex, prog: depthProg }));
+    assert.deepEqual(before, { ok: false, tex: null, prog: null }, 'nothing is set up before "ultra"');
+    const frame = await page.evaluate(() => { stillScene('ultra', 12); return spyFrame(); });
+    assert.equal(frame.passes, 1);
+    assert.equal(frame.error, 0);
     const s = await page.evaluate(() => window.__tramo.state());
     assert.equal(s.shadowOK, true);
     assert.equal(s.shadowRes, 1024);
@@ -99,6 +104,7 @@ test('the sun travels east to west, leans north and never shines flatter than 0.
   await withPage(async (page) => {
     const hours = [6, 6.5, 7, 9, 12, 18, 22];
     const s = await page.evaluate((hs) => {
+      ensureShadow();
       const centre = { x: 24, y: 8, z: 24 };
       const dirs = hs.map((h) => { hour = h; renderShadowMap(centre); return sunDirNow.slice(); });
       const m = shadowMVPNow;
