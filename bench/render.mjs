@@ -26,7 +26,7 @@ function watchFirstDraw() {
 }
 
 async function openPage(env, engine) {
-  const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW, initScripts: [watchFirstDraw], ready: false });
+  const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW, initScripts: [watchFirstDraw], ready: false, fresh: true });
   await page.waitForFunction(() => window.__firstDraw !== null, null, { timeout: 120000 });
   return page;
 }

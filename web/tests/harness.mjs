@@ -98,7 +98,8 @@ export async function stopGame(env) {
   if (env.host) env.host.stop();
 }
 
-// Opens the game in a fresh browser context and resolves with a GamePage.
+// Opens the game in a new browser context, or in Chromium a closed page of
+// the same context options taken back (see IDLE_PAGES), and resolves with a GamePage.
 //   query       address query, LIGHT_2D unless given (WEBGL for the 3D view)
 //   url         the host's address, env.url unless given
 //   viewport    { width, height }, SMALL_VIEW unless given
@@ -111,12 +112,14 @@ export async function stopGame(env) {
 //   ready       wait until the chunk window is loaded (else only the load event)
 //   helpers     script run on the page after each load, defining test helpers
 //   play        press "▶ JOGAR" once ready
+//   fresh       a context of its own even where a closed page could be taken
+//               back (a cold start, for the benchmarks)
 //   engine      'chromium' unless given, or 'firefox' (no touch, clipboard,
 //               media features or downloads there)
 export async function openGame(env, options = {}) {
   const o = {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
-    ready: true, helpers: null, play: false, engine: 'chromium', ...options,
+    ready: true, helpers: null, play: false, engine: 'chromium', fresh: false, ...options,
   };
   const page = o.engine === 'firefox' ? await FIREFOX.open(env, o) : await CHROMIUM.open(env.browser, o);
   try {
@@ -238,6 +241,8 @@ const CHROMIUM_ARGS = [
   // Outside hosts fail at once instead of hanging the page's load event
   // (this machine has no network); routed requests are answered before this.
   '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
+  // A page left for another is torn down, not kept frozen (see IDLE_PAGES).
+  '--disable-features=BackForwardCache',
 ];
 // Tests draw the 2D canvas and compose the page on the CPU: through
 // SwiftShader both cost more than the whole light 2D mode.
@@ -246,6 +251,23 @@ const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
 // Without another interface, WebRTC gathers loopback candidates only so.
 const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 
+// A closed page is kept, parked on a small document of the game's origin,
+// for the next openGame of its browser with the same context options: a
+// fresh context costs a new renderer process, about 4 CPU-seconds on this
+// machine against 1 for a page taken back, and the page suite is bound by
+// the CPU. Taking one back clears everything the origin stored and resets
+// the viewport, and closing let go of keys and buttons still held, so every
+// test still starts a new game with nothing stored. browser -> Map(key -> pages)
+const IDLE_PAGES = new WeakMap();
+const PARKING_PATH = '/manifest.webmanifest';
+
+// What a context is made of; pages are only shared between equal keys.
+function contextKey(o) {
+  const scripts = o.initScripts.map((s) => (Array.isArray(s) ? [String(s[0]), JSON.stringify(s[1])] : String(s)));
+  return JSON.stringify([new URL(o.url).origin, !!o.touch, !!o.mobile, o.scale || 1, o.colorScheme || 'light',
+    !!o.reducedMotion, !!o.clipboard, o.peerjs, scripts]);
+}
+
 const CHROMIUM = {
   launch({ sound, rooms, args }) {
     const flags = [...LIGHT_ARGS, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args];
@@ -253,6 +275,20 @@ const CHROMIUM = {
   },
 
   async open(browser, o) {
+    const key = o.fresh ? null : contextKey(o);
+    const idle = key && IDLE_PAGES.get(browser)?.get(key);
+    while (idle && idle.length) {
+      const { context, page } = idle.pop();
+      try {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Storage.clearDataForOrigin', { origin: new URL(o.url).origin, storageTypes: 'all' });
+        await cdp.detach();
+        await page.setViewportSize(o.viewport);
+        return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
+      } catch (e) {
+        await context.close().catch(() => {});
+      }
+    }
     const context = await browser.newContext({
       viewport: o.viewport, hasTouch: !!o.touch, isMobile: !!o.mobile, deviceScaleFactor: o.scale || 1,
       colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference',
@@ -266,13 +302,30 @@ const CHROMIUM = {
         if (Array.isArray(s)) await context.addInitScript(s[0], s[1]);
         else await context.addInitScript(s);
       }
-      return new ChromiumPage(context, await context.newPage(), o);
+      const page = await context.newPage();
+      return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
     } catch (e) {
       await context.close();
       throw e;
     }
   },
 };
+
+// Leaves the game for the parking document and keeps the page; a page that
+// cannot be parked (closed, crashed, with others beside it) goes with its context.
+async function park(browser, key, context, page, o) {
+  try {
+    if (!key || page.isClosed() || context.pages().length !== 1) throw new Error('not reusable');
+    await page.goto(new URL(o.url).origin + PARKING_PATH);
+  } catch (e) {
+    await context.close().catch(() => {});
+    return;
+  }
+  if (!IDLE_PAGES.has(browser)) IDLE_PAGES.set(browser, new Map());
+  const pages = IDLE_PAGES.get(browser);
+  if (!pages.has(key)) pages.set(key, []);
+  pages.get(key).push({ context, page });
+}
 
 async function routePeerJS(context, peerjs) {
   const cors = { 'Access-Control-Allow-Origin': '*' };
@@ -286,22 +339,29 @@ async function routePeerJS(context, peerjs) {
 }
 
 class ChromiumPage extends GamePage {
-  constructor(context, page, options) {
+  constructor(context, page, options, park) {
     super(options);
     this.context = context;
     this.pw = page;
-    page.on('pageerror', (e) => this.errors.push(e));
-    page.on('request', (r) => this.requests.push(r.url()));
+    this.park = park;
+    this.listeners = {
+      pageerror: (e) => this.errors.push(e),
+      request: (r) => this.requests.push(r.url()),
+    };
+    for (const [type, fn] of Object.entries(this.listeners)) page.on(type, fn);
+    // What is still held when the test ends is let go before the page is reused.
+    const keys = new Set(), buttons = new Set();
+    this.held = { keys, buttons };
     this.mouse = {
       move: (x, y) => page.mouse.move(x, y),
-      down: (o) => page.mouse.down(o),
-      up: (o) => page.mouse.up(o),
+      down: (o) => { buttons.add((o && o.button) || 'left'); return page.mouse.down(o); },
+      up: (o) => { buttons.delete((o && o.button) || 'left'); return page.mouse.up(o); },
       click: (x, y, o) => page.mouse.click(x, y, o),
       wheel: (dx, dy) => this.handled(['wheel'], () => page.mouse.wheel(dx, dy)),
     };
     this.keyboard = {
-      down: (key) => page.keyboard.down(key),
-      up: (key) => page.keyboard.up(key),
+      down: (key) => { keys.add(key); return page.keyboard.down(key); },
+      up: (key) => { keys.delete(key); return page.keyboard.up(key); },
       press: (key) => page.keyboard.press(key),
       type: (text) => page.keyboard.type(text),
     };
@@ -309,7 +369,18 @@ class ChromiumPage extends GamePage {
 
   goto(url) { return this.pw.goto(url); }
   reloadPage() { return this.pw.reload(); }
-  close() { return this.context.close(); }
+  async close() {
+    for (const [type, fn] of Object.entries(this.listeners)) this.pw.off(type, fn);
+    try {
+      if (this.cdp) await this.cdp.detach();
+      for (const key of this.held.keys) await this.pw.keyboard.up(key);
+      for (const button of this.held.buttons) await this.pw.mouse.up({ button });
+    } catch (e) {
+      await this.context.close().catch(() => {});
+      return;
+    }
+    await this.park();
+  }
 
   evaluate(fn, arg) { return this.pw.evaluate(fn, arg); }
 
