@@ -2,9 +2,9 @@
 // test file, and every page through openGame, which hands back a GamePage.
 // Tests use only GamePage's few methods, so that what one browser engine
 // needs (flags, contexts, touch events, file choosers) stays in this file.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir, availableParallelism } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -71,7 +71,8 @@ export async function startHost() {
 // over loopback; `host: false` starts no host. Firefox starts only when a
 // test first opens a page in it.
 export function useGame(test, options = {}) {
-  const env = {};
+  // Test files run side by side; the benchmarks, alone, keep every core.
+  const env = { pinGPU: true };
   test.before(() => startGame(options, env));
   test.after(() => stopGame(env));
   return env;
@@ -121,6 +122,7 @@ export async function openGame(env, options = {}) {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
     ready: true, helpers: null, play: false, engine: 'chromium', fresh: false, ...options,
   };
+  if (env.pinGPU && o.engine !== 'firefox') pinGPU();
   const page = o.engine === 'firefox' ? await FIREFOX.open(env, o) : await CHROMIUM.open(env.browser, o);
   try {
     await page.load(o.url + o.query);
@@ -602,4 +604,29 @@ class FirefoxPage extends GamePage {
   tap() { throw new Error('the page tests emulate touch in Chromium only'); }
   touch() { throw new Error('the page tests emulate touch in Chromium only'); }
   download() { throw new Error('the page tests read downloads in Chromium only'); }
+}
+
+// Software WebGL spreads every frame over all cores and spins while it
+// waits: one 3D page kept 7 of 8 cores busy, though 2 give it 40 % of those
+// frames and 4 give 80 %. With the test files running side by side that
+// starved the rest of the suite, so the GPU process of this file's browser
+// (started by its zygote, maybe after the launch) keeps to two cores, chosen
+// by the file's process id. The 3D tests wait on state, not on frame rates.
+const PINNED = new Set();
+function pinGPU() {
+  const stat = (pid) => { const t = readFileSync(`/proc/${pid}/stat`, 'utf8'); return t.slice(t.lastIndexOf(')') + 2).split(' '); };
+  const procs = [];
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try { procs.push({ pid, ppid: +stat(pid)[1], cmd: readFileSync(`/proc/${pid}/cmdline`, 'utf8') }); } catch (e) { /* gone */ }
+  }
+  // The browser is this process's child; the GPU process is started by its zygote.
+  const ours = new Set([process.pid]);
+  for (let depth = 0; depth < 3; depth++) for (const p of procs) if (ours.has(p.ppid)) ours.add(+p.pid);
+  const n = Math.max(1, Math.floor(availableParallelism() / 2));
+  const first = 2 * (process.pid % n);
+  for (const p of procs) {
+    if (PINNED.has(p.pid) || !ours.has(+p.pid) || !/--type=gpu-process/.test(p.cmd)) continue;
+    PINNED.add(p.pid);
+    try { execFileSync('taskset', ['-a', '-p', '-c', first + ',' + (first + 1), p.pid], { stdio: 'ignore' }); } catch (e) { /* left as it is */ }
+  }
 }
