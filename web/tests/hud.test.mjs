@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { useGame, eachEngine, WEBGL } from './harness.mjs';
+import { useGame, eachEngine, WEBGL, VIEW_3D } from './harness.mjs';
 import { withPlay } from './rules-fixtures.mjs';
 
 const env = useGame(test);
@@ -155,5 +155,5 @@ test('the quality chosen with the buttons survives a reload; an automatic downgr
     assert.deepEqual(await page.evaluate(() => [quality, localStorage.getItem('tramoQuality')]), ['leve', 'ultra']);
     await page.reload();
     assert.equal(await page.evaluate(() => quality), 'ultra');
-  }, { play: false, query: WEBGL });
+  }, { play: false, query: WEBGL, viewport: VIEW_3D });
 });
