@@ -36,7 +36,11 @@ async function aimAndWait(page, cell, face) {
   });
 }
 
-const progress = (page) => page.evaluate(() => ({ stars, quest: $('quest').textContent, toast: $('toast').textContent }));
+// The last star toast shown: another toast (a hard landing's body gathering
+// again) may already have replaced it on the page.
+const progress = (page) => page.evaluate(() => ({
+  stars, quest: $('quest').textContent, toast: window.toasts.filter((t) => t.startsWith('⭐')).pop(),
+}));
 
 eachEngine(test, 'a new player jumps, takes the instrument, breaks three logs, crafts planks, sticks and a pick, and builds', async (engine) => {
   await withPlay(env, async (page) => {
