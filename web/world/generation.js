@@ -131,7 +131,7 @@ function buildWorld(skipSavedEdits) {
   clearEdits();
   const heights = terrainHeightMap();
   // Row by row along x: neighbouring columns share the grid's cache lines.
-  const rock = new Int8Array(ROCK_VARIANTS.length);
+  const rock = new Int16Array(ROCK_CACHE);
   for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) buildColumn(grid, x, z, heights[z * W + x], rock);
   const patchCells = new Float64Array(PATCH_CELLS).fill(NaN);
   for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) decorateColumn(grid, x, z, heights[z * W + x], patchCells);
@@ -150,6 +150,21 @@ for (const key of ['bedrock', 'sand', 'grass', 'dirt', 'stone', 'water', 'deepsl
 for (const m of MINERALS) m.id = TYPE_ID[m.block];
 for (const v of ROCK_VARIANTS) v.id = TYPE_ID[v.block];
 
+// Heights where the same variants apply share a class, and so one answer per
+// column: most stone cells then skip the variant rows.
+const ROCK_CLASS = rockClasses();
+const ROCK_CACHE = ROCK_VARIANTS.length + Math.max(...ROCK_CLASS) + 1;
+
+function rockClasses() {
+  const classes = new Map(), out = new Int8Array(H);
+  for (let y = 0; y < H; y++) {
+    const key = ROCK_VARIANTS.map((v) => (y <= v.maxY ? 1 : 0)).join('');
+    if (!classes.has(key)) classes.set(key, classes.size);
+    out[y] = classes.get(key);
+  }
+  return out;
+}
+
 // One column of h cells (written straight into the grid: this runs for
 // every cell of the world), then water up to the lake level.
 // From the bottom: bedrock, stone, up to two cells of dirt (or sand), and
@@ -167,8 +182,9 @@ function buildColumn(grid, x, z, h, rock) {
   for (let y = h; y < WATER_TOP; y++) grid[base + y * LAYER] = GEN_ID.water;
 }
 
-// The block id of a stone cell. rock caches the column's variant tests
-// (-1 not yet known), which do not depend on the height.
+// The block id of a stone cell. rock caches, for the column, each variant's
+// test and the answer for each height class (-1 not yet known): neither
+// depends on the height itself.
 function stoneAt(x, y, z, rock) {
   const r = hash3(x, y, z);
   if (r < MINERAL_GAP.low || r >= MINERAL_GAP.high) {
@@ -178,6 +194,13 @@ function stoneAt(x, y, z, rock) {
     }
   }
   if (y <= 3 && hash3(0.31 * x, y, 0.31 * z) > 0.72) return GEN_ID.deepslate;
+  const c = ROCK_VARIANTS.length + ROCK_CLASS[y];
+  if (rock[c] < 0) rock[c] = rockVariant(x, y, z, rock);
+  return rock[c];
+}
+
+// The first variant whose blob covers the column and whose maxY allows y, else stone.
+function rockVariant(x, y, z, rock) {
   for (let i = 0; i < ROCK_VARIANTS.length; i++) {
     const v = ROCK_VARIANTS[i];
     if (y > v.maxY) continue;
