@@ -28,9 +28,16 @@ async function heapUsage(engine, page) {
 function timeWorld(runs) {
   const time = (fn) => { const t = performance.now(); fn(); return performance.now() - t; };
   const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
-  const out = { build: [], cold: [], reset: [] };
+  const out = { build: [], cold: [], reset: [], hashLoop: [] };
+  let sink = 0;
+  // 100,000 hashes, timed right after each build: this machine's speed drifts
+  // between runs, so each build is set against its own reference.
+  const hashLoop = () => time(() => {
+    for (let i = 0; i < 100000; i++) sink += hash3(i % 192, i % 22, (i >> 7) % 192);
+  });
   for (let i = 0; i < runs; i++) {
     out.build.push(time(() => buildWorld()));
+    out.hashLoop.push(hashLoop());
     terrainHeights = null;
     out.cold.push(time(() => buildWorld()));
     out.reset.push(time(() => resetGame()));
@@ -44,10 +51,8 @@ function timeWorld(runs) {
   window.hash2 = plain2;
   window.hash3 = plain3;
   out.calls = calls;
-  let sink = 0;
-  out.perHash = median(Array.from({ length: 9 }, () => time(() => {
-    for (let i = 0; i < 100000; i++) sink += hash3(i % 192, i % 22, (i >> 7) % 192);
-  }))) * 1e6 / 100000;
+  out.perHash = median([...out.hashLoop]) * 1e6 / 100000;
+  out.ratio = median(out.build.map((b, i) => b / (calls * out.hashLoop[i] / 100000)));
   out.sink = sink;
   return out;
 }
@@ -69,6 +74,7 @@ await benchEngines({ fineTimers: true }, measure, (r) => {
   row('  buildWorld, cold      ', r, (t) => `${ms(median(t.cold))}  (terrain heights worked out again, as at page start)`);
   row('  resetGame             ', r, (t) => ms(median(t.reset)));
   row('  hash2/hash3 calls per build: ', r, (t) => `${t.calls}, ${t.perHash.toFixed(0)} ns each here (${ms(t.calls * t.perHash / 1e6)})`);
+  row('  buildWorld / its hash calls, each run against its own: ', r, (t) => t.ratio.toFixed(2) + 'x');
   row('JS heap after start-up: ', r, (t) => t.heap.na ? t.heap : `${mb(t.heap.usedSize)} used of ${mb(t.heap.totalSize)}`);
   // Typed arrays (the world grid alone is 811008 bytes) live outside the heap.
   if (r.chromium && r.chromium.heap && r.chromium.heap.backingStorageSize !== undefined) {
