@@ -122,7 +122,7 @@ export async function openGame(env, options = {}) {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
     ready: true, helpers: null, play: false, engine: 'chromium', fresh: false, ...options,
   };
-  if (env.pinGPU && o.engine !== 'firefox') pinGPU();
+  if (env.pinGPU && !env.gpuPinned && o.engine !== 'firefox') env.gpuPinned = pinGPU() > 0;
   const page = o.engine === 'firefox' ? await FIREFOX.open(env, o) : await CHROMIUM.open(env.browser, o);
   try {
     await page.load(o.url + o.query);
@@ -254,12 +254,13 @@ const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
 const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 
 // A closed page is kept, parked on a small document of the game's origin,
-// for the next openGame of its browser with the same context options: a
-// fresh context costs a new renderer process, about 4 CPU-seconds on this
-// machine against 1 for a page taken back, and the page suite is bound by
-// the CPU. Taking one back clears everything the origin stored and resets
-// the viewport, and closing let go of keys and buttons still held, so every
-// test still starts a new game with nothing stored. browser -> Map(key -> pages)
+// for the next openGame of its browser with the same context options: with
+// a fresh context (a new renderer process) opening the game cost about 5.5
+// CPU-seconds on this machine, against 1 for a page taken back, and the page
+// suite is bound by the CPU. Taking one back clears everything the origin
+// stored and resets the viewport, and closing lets go of keys and buttons
+// still held, so every test still starts a new game with nothing stored.
+// browser -> Map(key -> pages)
 const IDLE_PAGES = new WeakMap();
 const PARKING_PATH = '/manifest.webmanifest';
 
@@ -316,10 +317,9 @@ const CHROMIUM = {
 // Leaves the game for the parking document and keeps the page; a page that
 // cannot be parked (closed, crashed, with others beside it) goes with its context.
 async function park(browser, key, context, page, o) {
-  try {
-    if (!key || page.isClosed() || context.pages().length !== 1) throw new Error('not reusable');
-    await page.goto(new URL(o.url).origin + PARKING_PATH);
-  } catch (e) {
+  const parked = key && !page.isClosed() && context.pages().length === 1
+    && await page.goto(new URL(o.url).origin + PARKING_PATH).then(() => true, () => false);
+  if (!parked) {
     await context.close().catch(() => {});
     return;
   }
@@ -612,8 +612,10 @@ class FirefoxPage extends GamePage {
 // starved the rest of the suite, so the GPU process of this file's browser
 // (started by its zygote, maybe after the launch) keeps to two cores, chosen
 // by the file's process id. The 3D tests wait on state, not on frame rates.
+// Returns how many GPU processes it pinned; openGame stops asking after one.
 const PINNED = new Set();
 function pinGPU() {
+  let pinned = 0;
   const stat = (pid) => { const t = readFileSync(`/proc/${pid}/stat`, 'utf8'); return t.slice(t.lastIndexOf(')') + 2).split(' '); };
   const procs = [];
   for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
@@ -627,6 +629,10 @@ function pinGPU() {
   for (const p of procs) {
     if (PINNED.has(p.pid) || !ours.has(+p.pid) || !/--type=gpu-process/.test(p.cmd)) continue;
     PINNED.add(p.pid);
-    try { execFileSync('taskset', ['-a', '-p', '-c', first + ',' + (first + 1), p.pid], { stdio: 'ignore' }); } catch (e) { /* left as it is */ }
+    try {
+      execFileSync('taskset', ['-a', '-p', '-c', first + ',' + (first + 1), p.pid], { stdio: 'ignore' });
+      pinned++;
+    } catch (e) { /* left as it is */ }
   }
+  return pinned;
 }

@@ -36,8 +36,8 @@ async function aimAndWait(page, cell, face) {
   });
 }
 
-// The last star toast shown: another toast (a hard landing's body gathering
-// again) may already have replaced it on the page.
+// The last star toast shown: another toast (the block body gathering again)
+// may already have replaced it on the page.
 const progress = (page) => page.evaluate(() => ({
   stars, quest: $('quest').textContent, toast: window.toasts.filter((t) => t.startsWith('⭐')).pop(),
 }));
