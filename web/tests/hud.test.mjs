@@ -2,7 +2,6 @@
 // checked on the served page with real clicks where a player would click.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { useGame, eachEngine, WEBGL, VIEW_3D } from './harness.mjs';
 import { withPlay } from './rules-fixtures.mjs';
 
@@ -70,9 +69,13 @@ test('the play button starts the game; a new toast replaces the shown one', asyn
     }));
     assert.deepEqual(s, { started: true, playing: true, overlay: true,
       toast: '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!' });
-    await page.evaluate(() => { toast('um', 300); toast('dois', 900); });
-    await sleep(500);
-    assert.deepEqual(await page.evaluate(() => [$('toast').textContent, $('toast').classList.contains('show')]), ['dois', true]);
+    // Read by the page's own timer: under load a round trip alone can outlast the toast.
+    const shown = await page.evaluate(() => new Promise((resolve) => {
+      toast('um', 300);
+      toast('dois', 900);
+      setTimeout(() => resolve([$('toast').textContent, $('toast').classList.contains('show')]), 500);
+    }));
+    assert.deepEqual(shown, ['dois', true]);
     await page.waitForFunction(() => !$('toast').classList.contains('show'));
     await page.click('#menuBtn');
     await page.click('#helpBtn');
