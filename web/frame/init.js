@@ -53,7 +53,8 @@ function startRenderer() {
 // An exception counts as a failure and is summed up in glDiag.
 function tryInitGL() {
   try {
-    return !!initGL();
+    const cv = $('game');
+    return !!initGL(cv && !force2D ? canvasSize(cv, effQuality()) : null);
   } catch (e) {
     dropGL();
     noteGLFailure('init:' + String((e && e.message) || e).slice(0, 80));

@@ -111,12 +111,15 @@ function buildProgram(g) {
   return p;
 }
 
-function initGL() {
+// size: the drawing buffer's first { w, h }, set before the context is made
+// (resizing it afterwards costs software WebGL more than making it).
+function initGL(size) {
   if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }
   const found = probeGL();
   if (!found) { gl = null; return false; }
   // The game canvas gets the first type and attributes that worked on the probe.
   canvas = $('game');
+  if (canvas && size) resizeCanvas(size.w, size.h);
   const g = canvas ? getContextSafe(canvas, found.type, found.attrs) : null;
   if (!g) { glDiag += ' | canvas-do-jogo:null'; gl = null; return false; }
   let p;

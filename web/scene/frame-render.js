@@ -68,16 +68,24 @@ function forEachLoadedChunk(fn) {
 
 // Drawing buffer = CSS size x capped pixel ratio; resized only on change.
 function sizeCanvas(q) {
-  const rect = canvas.getBoundingClientRect();
+  const s = canvasSize(canvas, q);
+  resizeCanvas(s.w, s.h);
+  setViewSize(s.cssW, s.cssH);
+  gl.viewport(0, 0, s.w, s.h);
+}
+
+// The drawing buffer's size for quality q: { w, h } in device pixels and
+// { cssW, cssH } on the page.
+function canvasSize(cv, q) {
+  const rect = cv.getBoundingClientRect();
   if (!coarsePointerQuery && window.matchMedia) coarsePointerQuery = window.matchMedia('(pointer: coarse)');
   const coarse = !!(coarsePointerQuery && coarsePointerQuery.matches);
   const cap = coarse ? (DPR_CAP_COARSE[q] || 1) : DPR_CAP;
   const ratio = Math.min(window.devicePixelRatio || 1, cap) * (q === 'leve' ? LEVE_DPR : 1) * dprScale;
-  const w = Math.max(2, Math.round(rect.width * ratio));
-  const h = Math.max(2, Math.round(rect.height * ratio));
-  resizeCanvas(w, h);
-  setViewSize(rect.width, rect.height);
-  gl.viewport(0, 0, w, h);
+  return {
+    w: Math.max(2, Math.round(rect.width * ratio)), h: Math.max(2, Math.round(rect.height * ratio)),
+    cssW: rect.width, cssH: rect.height,
+  };
 }
 
 function cameraUnderwater(eye) {

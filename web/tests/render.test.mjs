@@ -227,14 +227,34 @@ for (const quality of ['leve', 'bonito', 'ultra']) {
   }));
 }
 
-test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in "leve") and the buffer is resized only on change', async () => {
+// The game canvas's size when its context is made, and at its first draw.
+const recordFirstSizes = () => {
+  window.__sizes = {};
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    if (this.id === 'game' && !window.__sizes.made) window.__sizes.made = [this.width, this.height];
+    return getContext.apply(this, args);
+  };
+  for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+    const draw = C.prototype.drawElements;
+    C.prototype.drawElements = function (...args) {
+      if (this.canvas.id === 'game' && !window.__sizes.drawn) window.__sizes.drawn = [this.canvas.width, this.canvas.height];
+      return draw.apply(this, args);
+    };
+  }
+};
+
+test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in "leve"); the buffer is made at its first frame\'s size and resized only on change', async () => {
   const cases = [
     { options: { scale: 3 }, quality: 'bonito', ratio: 2, coarse: false },
     { options: { scale: 3, mobile: true, touch: true }, quality: 'leve', ratio: 0.7, coarse: true },
   ];
   for (const c of cases) {
-    await withGame(env, { query: WEBGL, viewport: { width: 400, height: 300 }, ...c.options }, async (page) => {
-      await page.waitForFunction(() => gl);
+    await withGame(env, { query: WEBGL, viewport: { width: 400, height: 300 }, initScripts: [recordFirstSizes], ...c.options }, async (page) => {
+      await page.waitForFunction(() => gl && window.__sizes.drawn);
+      // Resizing a software WebGL buffer costs more than making it at that size.
+      const first = await page.evaluate(() => window.__sizes);
+      assert.deepEqual(first.made, first.drawn, 'made at the size of the first frame ' + JSON.stringify(c));
       await page.evaluate((q) => setQuality(q, false, false), c.quality);
       await page.frames(2);
       const s = await page.evaluate(async () => {
