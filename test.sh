@@ -32,8 +32,8 @@ echo "== C++ tests"
 echo "== Linux install (staged)"
 linux/tests/install_test.sh build
 echo "== Windows executables: resources, then under Wine"
-for exe in build-win/host/Tramontilia.exe build-win/setup/Instalar-Tramontilia.exe; do
-  if [ -e "$exe" ]; then host/tests/resources_test.sh "$exe" build/web/icone-512.png; fi
+for exe in build-win/host/Tramontilia.exe build-win/Instalar-Tramontilia.exe; do
+  host/tests/resources_test.sh "$exe" build/web/icone-512.png
 done
 host/tests/wine_test.sh build-win/host/Tramontilia.exe build/web
 if [ -x setup/tests/wine_e2e.sh ]; then
