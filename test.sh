@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds the native and Windows targets
-# and runs every test: C++ (ctest, with the request fuzzer), the Windows
-# executables under Wine, and the page in Chromium and, for the main flows,
-# Firefox.
+# and runs every test: C++ (ctest, with the request fuzzer), the Linux
+# install, the Windows executables under Wine, and the page in Chromium and,
+# for the main flows, Firefox.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ libgtest-dev libpng-dev clang libclang-rt-14-dev curl
-          chromium firefox-esr g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip)
+          chromium firefox-esr g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine xvfb xdotool zip unzip
+          desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -28,9 +29,11 @@ cmake --build build-win --parallel
 
 echo "== C++ tests"
 (cd build && ctest --output-on-failure)
+echo "== Linux install (staged)"
+linux/tests/install_test.sh build
 echo "== Windows executables: resources, then under Wine"
-for exe in build-win/host/Tramontilia.exe build-win/setup/Instalar-Tramontilia.exe; do
-  if [ -e "$exe" ]; then host/tests/resources_test.sh "$exe" build/web/icone-512.png; fi
+for exe in build-win/host/Tramontilia.exe build-win/Instalar-Tramontilia.exe; do
+  host/tests/resources_test.sh "$exe" build/web/icone-512.png
 done
 host/tests/wine_test.sh build-win/host/Tramontilia.exe build/web
 if [ -x setup/tests/wine_e2e.sh ]; then

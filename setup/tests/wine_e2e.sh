@@ -8,7 +8,7 @@
 # usage: setup/tests/wine_e2e.sh <Windows build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
-installer=$build/setup/Instalar-Tramontilia.exe
+installer=$build/Instalar-Tramontilia.exe
 host=$build/host/Tramontilia.exe
 web=$(sed -n 's/^TRAMO_WEB_ASSETS:[A-Z]*=//p' "$build/CMakeCache.txt")
 began=$(date +%s)

@@ -411,6 +411,8 @@ class ChromiumPage extends GamePage {
   }
 
   setViewport(width, height) { return this.pw.setViewportSize({ width, height }); }
+  // A PNG of the viewport as the page shows it now.
+  screenshot() { return this.pw.screenshot(); }
 
   // Hands a file { name, bytes } to the file input as if the player chose it.
   chooseFile(selector, { name, bytes }) {
@@ -588,6 +590,7 @@ class FirefoxPage extends GamePage {
   fill(selector, text) { return this.pp.locator(selector).fill(text); }
   focus(selector) { return this.pp.focus(selector); }
   setViewport(width, height) { return this.pp.setViewport({ width, height, deviceScaleFactor: this.options.scale || 1 }); }
+  async screenshot() { return Buffer.from(await this.pp.screenshot()); }
 
   // The file goes to a folder of its own under its own name, kept until the
   // page closes: Firefox reads a chosen file from disk only when asked.
