@@ -10,6 +10,9 @@ let player = null;
 let waterWakeTimer = 0;
 let bubbleTimer = 0;
 let oxygenHurtTimer = 0;
+// The launch speed of the jump the player is in the air from, 0 when none:
+// landing back at the height it left from is no fall.
+let jumpSpeed = 0;
 
 const BODY_HALF = 0.32;           // half width per unit of size
 const BODY_HEIGHT = 1.95;         // height per unit of size
@@ -26,6 +29,9 @@ const JUMP_SPEED = 8.9;
 const FLY_VSPEED = 7.5;
 const FLY_VRESPONSE = 10;
 const HARD_LANDING_SPEED = 9;
+const BANK_REACH = 1;             // a swimmer climbs a bank this far above the water surface
+const BANK_PROBE = 0.05;          // how far past the body the bank is looked for
+const CLIMB_SPEED = 4;
 const FULL_OXYGEN = 100;
 const OXYGEN_LOW = 30;            // the oxygen pill warns below this
 const OXYGEN_DOTS = 10;
@@ -51,6 +57,7 @@ function resetPlayer() {
     trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: FULL_OXYGEN,
     hurtAt: 0, size: 1,
   };
+  jumpSpeed = 0;
 }
 
 // Puts the player at (x, y, z), stopped unless keepMoving.
@@ -89,13 +96,14 @@ function collidesAt(x, y, z) {
 }
 
 // Moves along one axis and snaps against the cell entered; when the snapped
-// place still collides, the move is taken back instead.
+// place still collides, the move is taken back instead. True when a block
+// stopped the move.
 function moveAxis(axis, amount) {
-  if (amount === 0) return;
+  if (amount === 0) return false;
   const p = player;
   p[axis] += amount;
-  if (gameMode === 'spectator') return;
-  if (!collidesAt(p.x, p.y, p.z)) return;
+  if (gameMode === 'spectator') return false;
+  if (!collidesAt(p.x, p.y, p.z)) return false;
   if (axis === 'y') {
     if (amount < 0) {
       p.y = Math.floor(p.y) + 1;
@@ -107,13 +115,30 @@ function moveAxis(axis, amount) {
       if (collidesAt(p.x, p.y, p.z)) p.y -= amount;
     }
     p.vy = 0;
-    return;
+    return true;
   }
   const hw = playerHalf();
   if (amount > 0) p[axis] = Math.floor(p[axis] + hw) - hw - 0.001;
   else p[axis] = Math.floor(p[axis] - hw) + 1 + hw + 0.001;
   if (collidesAt(p.x, p.y, p.z)) p[axis] -= amount;
   p[axis === 'x' ? 'vx' : 'vz'] = 0;
+  return true;
+}
+
+// A swimmer pushing against a bank no higher than BANK_REACH above the water
+// climbs onto it: the rise goes on out of the water for as long as the body
+// is against the bank over the water's column. (dx, dz) is the push.
+function climbBank(p, dx, dz) {
+  if (!p.inWater && p.vy <= 0) return;
+  const surface = waterSurfaceAt(p.x, p.z);
+  if (surface <= 0) return;
+  const ax = p.x + dx * BANK_PROBE, az = p.z + dz * BANK_PROBE;
+  for (let top = Math.floor(p.y) + 1; top <= surface + BANK_REACH; top++) {
+    if (!collidesAt(ax, top, az)) {
+      p.vy = Math.max(p.vy, CLIMB_SPEED);
+      return;
+    }
+  }
 }
 
 function stepPlayer(dt) {
@@ -159,6 +184,7 @@ function stepPlayer(dt) {
     p.vy = Math.max(-MAX_FALL, p.vy - GRAVITY * (eff.gravity || 1) * dt);
     if (jump && p.onGround) {
       p.vy = JUMP_SPEED * Math.pow(eff.jump || 1, 0.72) * Math.sqrt(Math.max(0.6, eff.gravity || 1));
+      jumpSpeed = p.vy;
       p.onGround = false;
       sfx('jump');
       spawnParticles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
@@ -167,12 +193,16 @@ function stepPlayer(dt) {
   // The move itself, one axis at a time against the blocks.
   const prevVy = p.vy, wasOnGround = p.onGround;
   p.onGround = false;
-  moveAxis('x', p.vx * dt);
-  moveAxis('z', p.vz * dt);
+  const ax = p.vx * dt, az = p.vz * dt;
+  const stopX = moveAxis('x', ax), stopZ = moveAxis('z', az);
+  if ((stopX || stopZ) && !flying && input.len > 0.12) {
+    climbBank(p, stopX ? Math.sign(ax) : 0, stopZ ? Math.sign(az) : 0);
+  }
   moveAxis('y', p.vy * dt);
   if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
-    onHardLanding(prevVy);
+    onHardLanding(prevVy, fallSpeed(prevVy));
   }
+  if (p.onGround || wasInWater || flying) jumpSpeed = 0;
   // Kept inside the world, and put back on the ground after falling out of it.
   p.x = clamp(p.x, EDGE_MARGIN, W - EDGE_MARGIN);
   p.z = clamp(p.z, EDGE_MARGIN, D - EDGE_MARGIN);
@@ -186,6 +216,13 @@ function stepPlayer(dt) {
   breathe(p, size, dt);
   leaveWake(p, dt);
   showWaterState(p);
+}
+
+// The landing speed of a fall from rest over the same drop: a jump's own
+// speed is given back when it lands, so only the height below its start counts.
+function fallSpeed(vy) {
+  if (!jumpSpeed) return vy;
+  return -Math.sqrt(Math.max(0, vy * vy - jumpSpeed * jumpSpeed));
 }
 
 // Joystick, keys and the left stick, at most unit length; x right, z back.
