@@ -168,7 +168,8 @@ function stepPlayer(dt) {
   p.vz = lerp(p.vz, wz * speed, k);
   turnAndWalk(p, input.len, wx, wz, dt);
   // Vertical speed: flying, the boat, swimming, or gravity and the jump.
-  const jump = btn.jump || !!keys.Space || !!(pad && pad.jump);
+  const jump = heldPressed('jump') || keyPressed('Space') || !!(pad && pad.jump);
+  clearPressedSinceStep();
   const padDown = !!(pad && pad.down);
   const dive = btn.dive || !!keys.ShiftLeft || !!keys.ShiftRight || !!keys.ControlLeft || padDown;
   if (flying) {

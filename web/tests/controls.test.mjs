@@ -132,6 +132,39 @@ test('letting go of the button anywhere, or the window losing focus, ends the lo
   }
 });
 
+test('a jump pressed and let go between two frames still jumps once: Space and the jump button', async () => {
+  const page = await bodyPage(env);
+  const start = await flatArena(page);
+  await page.evaluate(() => {
+    window.jumps = 0;
+    const plain = window.sfx;
+    window.sfx = (name) => { if (name === 'jump') window.jumps++; plain(name); };
+    started = true;
+    document.getElementById('overlay').classList.add('hidden');
+  });
+  // Both events in one task: no frame can come between them.
+  const taps = {
+    Space: () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ' }));
+    },
+    'the jump button': () => {
+      const b = document.getElementById('btnJump');
+      b.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
+      b.dispatchEvent(new PointerEvent('pointerup', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
+    },
+  };
+  for (const [what, tap] of Object.entries(taps)) {
+    const t0 = await page.evaluate(() => { window.jumps = 0; return timeNow; });
+    await page.evaluate(tap);
+    // two seconds of game time: up, down and standing again
+    await page.waitForFunction((t0) => timeNow > t0 + 2, t0);
+    const after = await page.evaluate(() => ({ jumps: window.jumps, y: player.y }));
+    assert.deepEqual(after, { jumps: 1, y: start.y }, `${what}: one jump, and back on the floor`);
+  }
+  await page.close();
+});
+
 test('the wheel zooms the third-person camera between 3.5 and 13 and leaves first person alone', async () => {
   const page = await startedPage({ query: WEBGL, viewport: VIEW_3D });
   const box = await page.box('#game');
