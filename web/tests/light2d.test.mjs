@@ -138,32 +138,35 @@ test('animals, the active birds, drops, the instrument and particles are dots in
       animals.push({ kind: 'sheep', x: o.x + 3, y, z: o.z + 2, yaw: 0, walk: 0, timer: 9, moving: false });
       drops.push({ kind: 'apple', x: o.x - 3, y, z: o.z + 5.5, vy: 0 }, { kind: 'semcor', x: o.x + 3, y, z: o.z + 5.5, vy: 0 });
       particles.push({ x: o.x - 1.5, y: y + 1, z: o.z + 3.5, vx: 0, vy: 0, vz: 0, life: 1, maxLife: 1, color: '#ff00ff', size: 0.1, grav: 0, note: false });
-      // Only the first activeBirdCount() birds are drawn: the one after them is not.
-      const spot = { x: o.x, z: o.z + 6.5 };
-      for (let i = 0; i < activeBirdCount(); i++) birds.push(bird(o.x + 40, o.z, '#123456'));
-      birds.push(bird(spot.x, spot.z, '#2b50c8'));
       const t = () => view2D.tile;
       const dot = (x, z, down = 0) => { const p = at(x, z); return px(p.x, p.y + down * t()); };
       render2D();
       const got = {
         pig: dot(o.x - 3, o.z + 2), sheep: dot(o.x + 3, o.z + 2), apple: dot(o.x - 3, o.z + 5.5), plain: dot(o.x + 3, o.z + 5.5),
-        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.16), hidden: dot(spot.x, spot.z, 0.12),
+        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.16),
       };
-      birds[0].x = spot.x;
-      birds[0].z = spot.z;
-      render2D();
-      got.bird = dot(spot.x, spot.z, 0.12);
+      // Per quality, the last of the active birds is drawn and the one after it is not.
+      const last = { x: o.x - 1.5, z: o.z + 6.5 }, next = { x: o.x + 1.5, z: o.z + 6.5 };
+      got.under = [dot(last.x, last.z, 0.12), dot(next.x, next.z, 0.12)];
+      got.birds = {};
+      for (const level of ['leve', 'bonito', 'ultra']) {
+        setQuality(level, false, false);
+        birds.length = 0;
+        for (let i = 0; i < 12; i++) birds.push(bird(o.x + 40, o.z, '#000000'));
+        const n = activeBirdCount();
+        Object.assign(birds[n - 1], { x: last.x, z: last.z, pal: { ...birds[0].pal, body: '#123456' } });
+        if (n < 12) Object.assign(birds[n], { x: next.x, z: next.z, pal: { ...birds[0].pal, body: '#2b50c8' } });
+        render2D();
+        got.birds[level] = { active: n, last: dot(last.x, last.z, 0.12), next: dot(next.x, next.z, 0.12) };
+      }
       birds.length = 0;
-      render2D();
-      got.under = dot(spot.x, spot.z, 0.12);
       hasOcarina = true;
       render2D();
       got.owned = dot(o.x, o.z, 0.16);
       hasOcarina = false;
-      return { got, active: activeBirdCount(), apple: ITEM_COLOR.apple };
+      return { got, apple: ITEM_COLOR.apple };
     });
     const g = s.got;
-    assert.ok(s.active >= 1, 'some birds are active');
     assertColour(g.pig, rgbOf('#f2a0b5'), 'pig');
     assertColour(g.sheep, rgbOf('#ffffff'), 'sheep');
     assertColour(g.apple, rgbOf(s.apple), 'apple drop');
@@ -171,8 +174,12 @@ test('animals, the active birds, drops, the instrument and particles are dots in
     assertColour(g.particle, rgbOf('#ff00ff'), 'particle');
     assertColour(g.instrument, rgbOf('#ffd23f'), 'instrument on its pedestal');
     assert.ok(!near(g.owned, rgbOf('#ffd23f')), 'no instrument once owned');
-    assertColour(g.bird, rgbOf('#123456'), 'an active bird in its body colour');
-    assertColour(g.hidden, g.under, 'a bird beyond the active ones');
+    for (const [level, active] of [['leve', 6], ['bonito', 9], ['ultra', 12]]) {
+      const b = g.birds[level];
+      assert.equal(b.active, active, `${level}: active birds`);
+      assertColour(b.last, rgbOf('#123456'), `${level}: bird ${active}, in its body colour`);
+      assertColour(b.next, g.under[1], `${level}: no bird ${active + 1}`);
+    }
   });
 });
 
