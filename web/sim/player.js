@@ -151,10 +151,17 @@ function stepPlayer(dt) {
   updateForm();
   const wasInWater = p.inWater;
   const pad = readGamepad();
-  // The walk wish, turned from the camera's frame into the world's.
+  // The walk wish, turned from the camera's frame into the world's; the 2D
+  // map is drawn north up, so there it goes the screen's way and the heading
+  // follows it.
   const input = movementInput(pad);
-  const wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x;
-  const wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
+  let wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x;
+  let wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
+  if (mapControls()) {
+    wx = input.x;
+    wz = input.z;
+    if (input.len > 0.12) faceAlong(wx, wz);
+  }
   // Horizontal speed by mode, form and water, eased toward the wish.
   const flying = flyingMode();
   const boat = formNow === 'boat';
@@ -238,16 +245,27 @@ function movementInput(pad) {
   return { x, z, len };
 }
 
+// The heading (the camera's, drawn as the 2D map's heading line) turns to
+// the walk at once.
+function faceAlong(wx, wz) {
+  turnCamera(wrapAngle(Math.atan2(wx, wz) - camYaw), 0);
+}
+
+// An angle difference brought into -π…π.
+function wrapAngle(a) {
+  let d = a % (2 * Math.PI);
+  if (d > Math.PI) d -= 2 * Math.PI;
+  if (d < -Math.PI) d += 2 * Math.PI;
+  return d;
+}
+
 // In first person the body faces the camera; else it turns toward the walk.
 function turnAndWalk(p, inputLen, wx, wz, dt) {
   const first = camMode !== 'third';
   if (first) p.yaw = camYaw;
   if (inputLen > 0.12) {
     const target = first ? camYaw : Math.atan2(wx, wz);
-    let diff = (target - p.yaw) % (2 * Math.PI);
-    if (diff > Math.PI) diff -= 2 * Math.PI;
-    if (diff < -Math.PI) diff += 2 * Math.PI;
-    p.yaw += diff * clamp(TURN_RATE * dt, 0, 1);
+    p.yaw += wrapAngle(target - p.yaw) * clamp(TURN_RATE * dt, 0, 1);
     p.walk += dt * Math.hypot(p.vx, p.vz) * 1.9;
     countVoxelIdle(dt, true);
   } else {
