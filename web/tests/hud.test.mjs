@@ -118,6 +118,32 @@ eachEngine(test, 'at most one panel is ever visible; close buttons and backdrops
   }, { engine });
 });
 
+test('every panel opens at its top; the menu status follows DESMANCHAR without reopening', async () => {
+  await withGame(async (page) => {
+    const panels = { craftPanel: 'KeyC', invPanel: 'KeyI', modePanel: 'KeyM', modsPanel: 'KeyN' };
+    for (const [id, key] of Object.entries(panels)) {
+      await page.keyboard.press(key);
+      const scrolled = await page.evaluate((id) => {
+        const box = $(id).querySelector('.craft-box');
+        box.scrollTop = box.scrollHeight;
+        return box.scrollTop;
+      }, id);
+      assert.ok(scrolled > 0, `${id} scrolls in this view`);
+      await page.keyboard.press('Escape');
+      await page.keyboard.press(key);
+      assert.equal(await page.evaluate((id) => $(id).querySelector('.craft-box').scrollTop, id), 0, `${id} reopens at its top`);
+      await page.keyboard.press('Escape');
+    }
+    await page.evaluate(() => window.__tramo.setVoxelMod(true));
+    await page.waitForFunction(() => player.onGround && voxelSplat === 0 && formNow === 'normal');
+    await page.click('#menuBtn');
+    await page.click('#voxelBtn');
+    assert.match(await page.evaluate(() => $('menuStatus').textContent), / · 🧊 Corpo de bloquinhos desmanchado!$/);
+    await page.click('#voxelBtn');
+    assert.doesNotMatch(await page.evaluate(() => $('menuStatus').textContent), /desmanchado/);
+  }, { viewport: { width: 640, height: 360 } });
+});
+
 test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {
   await withGame(async (page) => {
     await page.evaluate(() => { $('toast').textContent = ''; });  // the light 2D mode's greeting
