@@ -17,7 +17,7 @@ function toggleVoxelScatter() {
   const scatter = !voxelScattered;
   setVoxelScattered(scatter);
   // The form follows at once, also while the menu holds the player still.
-  updateForm();
+  settleForm();
   updateVoxelBtn();
   sfx(scatter ? 'splat' : 'pop');
   const pal = playerPalette();

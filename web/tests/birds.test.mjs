@@ -140,6 +140,7 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
       for (let i = 0; i < seconds * 60; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
     };
     try {
+      $('toast').classList.remove('show');
       window.__tramo.setPos(spawnPos.x, spawnPos.y, spawnPos.z);
       spawnBirds();
       run(12, true, 5);              // not started yet: silent, no toast
@@ -147,10 +148,14 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
       paused = true;
       run(23, true, 30);
       const night = [chirps.length, toasts.length];
+      // By day, a toast on screen (the start hint) is let be until it is gone.
+      $('toast').classList.add('show');
       run(12, false, 30);
       const soundOff = chirps.length;
+      const whileShown = toasts.length;
+      $('toast').classList.remove('show');
       run(12, true, 30);
-      return { night, soundOff, chirpHours: [...new Set(chirps)], toasts };
+      return { night, soundOff, whileShown, chirpHours: [...new Set(chirps)], toasts };
     } finally {
       window.sfx = realSfx;
       window.toast = realToast;
@@ -159,6 +164,7 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
   });
   assert.deepEqual(r.night, [0, 0]);
   assert.equal(r.soundOff, 0);
+  assert.equal(r.whileShown, 0, 'no birds\' toast over the one shown');
   assert.deepEqual(r.chirpHours, [12]);
   assert.deepEqual(r.toasts, [[12, '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!']]);
   await page.close();
