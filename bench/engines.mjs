@@ -17,15 +17,25 @@ export const GL_NAMES = { chromium: 'SwiftShader', firefox: 'llvmpipe under Xvfb
 // A figure an engine cannot give, with the reason.
 export const na = (reason) => ({ na: reason });
 
+// A signal that ends the benchmark (Ctrl+C, a time limit's SIGTERM, a
+// closed terminal), with the exit code it leaves. Playwright's own handler
+// closes Chromium on these, so a page call then fails with "Target page,
+// context or browser has been closed"; measuring on would only start the
+// next engine. The benchmark stops instead and says why.
+const END_SIGNALS = { SIGINT: 130, SIGTERM: 143, SIGHUP: 129 };
+let endedBy = null;
+
 // Runs measure(engine) for every engine in turn and resolves with
 // { engine: result }. An engine that fails gets n/a with the error (printed
 // in full on stderr), and the process ends with a failure code.
 export async function perEngine(measure) {
   const out = {};
   for (const engine of ENGINES) {
+    if (endedBy) break;
     try {
       out[engine] = await measure(engine);
     } catch (e) {
+      if (endedBy) break;
       console.error(`${engine}:`, e);
       process.exitCode = 1;
       out[engine] = na(`failed: ${String(e.message || e).split('\n')[0]}`);
@@ -55,11 +65,19 @@ export function columns() {
 // the host stops whatever happens.
 export async function benchEngines(options, measure, print) {
   const env = await startGame(options);
+  const end = (signal) => {
+    endedBy = signal;
+    console.error(`bench: ended by ${signal}, no figures`);
+    stopGame(env).finally(() => process.exit(END_SIGNALS[signal]));
+  };
+  for (const signal of Object.keys(END_SIGNALS)) process.once(signal, end);
   try {
     const results = await perEngine((engine) => measure(env, engine));
+    if (endedBy) return;
     columns();
     print(results);
   } finally {
+    for (const signal of Object.keys(END_SIGNALS)) process.off(signal, end);
     await stopGame(env);
   }
 }

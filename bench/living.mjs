@@ -6,6 +6,9 @@
 // best run, since other work on the machine skews medians), one column per
 // engine. Run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
 // Chromium alone):  node bench/living.mjs [runs]
+// At this size software GL makes a run take minutes (each one's length is
+// reported on stderr); five runs in two engines take a quarter of an hour
+// or more on a busy machine.
 import { openGame, WEBGL } from '../web/tests/harness.mjs';
 import { median, row, benchEngines } from './engines.mjs';
 
@@ -84,6 +87,7 @@ async function measure(env, engine) {
   const runs = Object.fromEntries(QUALITIES.map((q) => [q, Object.fromEntries(variants.map((v) => [v, []]))]));
   const boxes = {};
   for (let k = 0; k < RUNS; k++) {
+    const started = Date.now();
     const page = await openPage(env, engine);
     // One untimed pass, so the first quality measured does not pay for the warm-up.
     for (const q of QUALITIES) for (const variant of variants) await page.evaluate(timeFrames, { quality: q, frames: 10, variant });
@@ -95,6 +99,7 @@ async function measure(env, engine) {
       }
     }
     await page.close();
+    console.error(`${engine}: run ${k + 1} of ${RUNS} took ${((Date.now() - started) / 1000).toFixed(0)} s`);
   }
   return { runs, boxes };
 }

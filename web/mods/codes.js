@@ -51,7 +51,13 @@ function decodeModCode(text) {
   }
 }
 
-// Two mods are the same mod when their share codes are.
+// Two mods are the same mod when their share codes install as one.
 function sameModCode(a, b) {
-  return JSON.stringify(modExportData(a)) === JSON.stringify(modExportData(b));
+  return installedForm(a) === installedForm(b);
+}
+
+// The export record of a mod as its code installs it: a built-in's texts may
+// be longer than a mod from outside keeps.
+function installedForm(m) {
+  return JSON.stringify(modExportData(normalizeModData(modExportData(m)) || m));
 }

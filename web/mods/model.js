@@ -22,6 +22,7 @@ const MOD_FLAGS = ['apples', 'fastbreak', 'voxelBody', 'realistic'];
 const WORLD_EFFECTS = ['sky', 'blocks', 'daylock', 'apples', 'realistic'];
 const EMOJI_FORBIDDEN = /[<>&"'\s]/;
 const SKY_COLOR = /^#[0-9a-f]{6}$/i;
+const PLAIN_DECIMAL = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
 
 const TOAST_REALISTIC = '✨ Mod Teste Super Realista ligado! Sombras do sol, brilho na água e cores vivas — tudo super realista!';
 const TOAST_VOXEL = '🧊 Mod Corpo de Bloquinhos ligado! ☰ MENU → 🧊 DESMANCHAR. Na água: embaixo você é o barco ⛵, no tronco vira pedacinhos!';
@@ -43,7 +44,9 @@ const BUILTIN_MODS = [
   [VOXEL_MOD_ID, 'Mod Corpo de Bloquinhos', '🧊', 'Tavu', 'Seu corpo vira bloquinhos: espirra na queda, desmancha, e na água vira barco!', { voxelBody: true }],
   [REALISTIC_MOD_ID, 'Teste Super Realista', '✨', 'Vurelio', 'Deixa tudo super realista: sombras do sol, brilho na água, cores vivas e folhas balançando!', { realistic: true }],
 ].map(([id, name, emoji, author, desc, effects]) =>
-  Object.assign({ id }, normalizeModData(Object.assign({ name, emoji, author, desc }, effects))));
+  // Ours, not outside data: the texts stay whole (one description is longer
+  // than a mod from outside may be); the effects take the validated form.
+  Object.assign({ id }, normalizeModData(Object.assign({ name, emoji, author, desc }, effects)), { name, emoji, author, desc }));
 
 let customMods = [];
 let activeModIds = [];
@@ -53,9 +56,10 @@ let voxelToastShown = false;
 // Whether the last re-apply showed its own toast (see modsToast).
 let modEffectToastShown = false;
 
-// A number, or a text read as a decimal number; anything else counts as 1.
+// A number, or a text that is a plain decimal number ("3", "-0.5", " 2.25 ");
+// anything else ("3abc", "0x2", "1e3", "") counts as 1.
 function modNum(v, min, max) {
-  let x = typeof v === 'number' ? v : typeof v === 'string' ? parseFloat(v) : NaN;
+  let x = typeof v === 'number' ? v : typeof v === 'string' && PLAIN_DECIMAL.test(v.trim()) ? Number(v.trim()) : NaN;
   if (!Number.isFinite(x)) x = 1;
   return Math.round(clamp(x, min, max) * 100) / 100;
 }

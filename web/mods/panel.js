@@ -80,8 +80,12 @@ function modSummary(m) {
   return parts.length ? parts.join(' · ') : 'sem efeitos';
 }
 
+// The panel's message line, brought into view: the button pressed can be
+// far down the list.
 function modsMsg(text) {
-  $('modsMsg').textContent = text;
+  const el = $('modsMsg');
+  el.textContent = text;
+  revealInPanel(el);
 }
 
 // Saving, re-applying and re-drawing after every change of the lists.
@@ -175,6 +179,7 @@ function showModCode(m) {
   $('modCodeOut').value = encodeModCode(m);
   $('modCodeLabel').textContent = 'Código do mod ' + m.emoji + ' ' + m.name;
   modsMsg('📋 Código do mod ' + m.emoji + ' ' + m.name + ' gerado aqui embaixo. Aperte COPIAR CÓDIGO!');
+  revealInPanel($('modCodeOut'));
 }
 
 function copyModCode() {

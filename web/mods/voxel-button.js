@@ -16,6 +16,8 @@ function toggleVoxelScatter() {
   if (!voxelBodyOn() || !player) return;
   const scatter = !voxelScattered;
   setVoxelScattered(scatter);
+  // The form follows at once, also while the menu holds the player still.
+  settleForm();
   updateVoxelBtn();
   sfx(scatter ? 'splat' : 'pop');
   const pal = playerPalette();

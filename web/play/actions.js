@@ -94,8 +94,9 @@ function breakBlock(aim) {
   wearToolFor(type);
   if (kind) spawnDrop(kind, x, y, z);
   if (extra) spawnDrop(extra, x, y, z);
-  // The quests count blocks broken, not items picked up.
-  if (kind === 'wood') countStat('wood');
+  // The quests count blocks broken, not items picked up; every kind of log
+  // counts as wood (the first tree by the pedestal is a dark oak).
+  if (type.endsWith('log')) countStat('wood');
   if (kind === 'gold') countStat('gold');
   checkQuests();
 }

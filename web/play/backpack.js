@@ -3,9 +3,9 @@
 
 function renderInventory() {
   const creative = gameMode === 'creative';
-  $('invStatus').textContent = creative
+  setPanelStatus($('invStatus'), creative
     ? '🎨 Criativo: TODOS os itens infinito ∞! Toque num bloco para colocar, comida para comer, armadura para vestir.'
-    : 'Toque num bloco para segurar na mão, comida para comer, armadura para vestir, poção/mapa/bússola para usar.';
+    : 'Toque num bloco para segurar na mão, comida para comer, armadura para vestir, poção/mapa/bússola para usar.');
   let html = INV_ORDER.map((k) => {
     const n = inv[k] || 0;
     const cls = 'inv-item' + (k === selected ? ' sel' : '') + (!creative && n === 0 ? ' zero' : '');

@@ -24,9 +24,9 @@ function chestCount(k) {
 
 function renderChest() {
   const kinds = CHEST_ORDER.filter((k) => chestCount(k) > 0);
-  $('chestStatus').textContent = kinds.length
+  setPanelStatus($('chestStatus'), kinds.length
     ? 'Itens para começar a aventura. Toque para pegar!'
-    : 'O baú está vazio. Você já pegou tudo! 🎉';
+    : 'O baú está vazio. Você já pegou tudo! 🎉');
   $('chestList').innerHTML = kinds.map((k) => {
     const n = chestCount(k);
     return '<button class="chest-item" data-chest-item="' + escHtml(k) + '">' + escHtml(ITEM_ICON[k]) + ' ' +

@@ -10,6 +10,9 @@ let joy = { x: 0, y: 0, active: false };
 let btn = { jump: false, action: false, flyUp: false, flyDown: false, dive: false };
 let mouseMine = false;
 let touchMode = 'mine';
+// Keys and hold buttons pressed since the player last stepped, so that a
+// press that begins and ends between two frames still counts once.
+let pressedSinceStep = {};
 
 function setupInput() {
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
@@ -23,10 +26,21 @@ function setupInput() {
 // hold button, the joystick, and the mouse's hold to break.
 function setKey(code, down) {
   keys[code] = down;
+  if (down && playerSteps()) pressedSinceStep[code] = true;
 }
 
 function setHeld(name, on) {
   btn[name] = on;
+  if (on && playerSteps()) pressedSinceStep['btn.' + name] = true;
+}
+
+// Held now, or pressed and let go again since the last player step.
+function keyPressed(code) { return !!keys[code] || !!pressedSinceStep[code]; }
+function heldPressed(name) { return !!btn[name] || !!pressedSinceStep['btn.' + name]; }
+
+// The player step has seen this step's presses.
+function clearPressedSinceStep() {
+  pressedSinceStep = {};
 }
 
 function setJoystick(x, y, active) {
@@ -42,6 +56,7 @@ function setMouseMine(on) {
 // Focus left the page: nothing stays held.
 function releaseAllInput() {
   keys = {};
+  pressedSinceStep = {};
   btn.jump = btn.action = btn.flyUp = btn.flyDown = false;
   mouseMine = false;
 }
@@ -78,3 +93,5 @@ function bindHold(el, on, off) {
 
 // While the game runs a panel takes every input.
 function playing() { return started && !anyPanelOpen(); }
+// The frame loop steps the player: playing, not paused, nobody asleep.
+function playerSteps() { return playing() && !paused && sleeping <= 0; }

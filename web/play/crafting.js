@@ -29,9 +29,9 @@ function recipeState(r, table) {
 
 function renderCraft() {
   const table = nearTable();
-  $('craftStatus').textContent = gameMode === 'creative' ? '🎨 No Criativo você já tem tudo infinito!'
+  setPanelStatus($('craftStatus'), gameMode === 'creative' ? '🎨 No Criativo você já tem tudo infinito!'
     : table ? '🛠 Você está perto da mesa de craft: pode fazer tudo!'
-      : '🛠 Receitas com mesa precisam da mesa da casinha (chegue perto dela).';
+      : '🛠 Receitas com mesa precisam da mesa da casinha (chegue perto dela).');
   $('craftRecipes').innerHTML = RECIPES.map((r, i) => recipeCard(r, i, recipeState(r, table))).join('');
   const held = INV_ORDER.filter((k) => (inv[k] || 0) > 0);
   $('craftInv').innerHTML = held.length

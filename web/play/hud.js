@@ -19,6 +19,12 @@ function toast(msg, ms) {
   toastTimer = setTimeout(() => el.classList.remove('show'), ms || 2800);
 }
 
+// A toast is on screen and has not had its time yet.
+function toastShowing() {
+  const el = $('toast');
+  return !!el && el.classList.contains('show');
+}
+
 function setBar(id, value) {
   const el = $(id);
   if (!el) return;

@@ -1,7 +1,10 @@
 // The one-panel rule: the seven modal panels and their flags, opening and
-// closing, the menu with its status line, and the camera switch.
+// closing (a panel opens at its top), panels' status lines brought into
+// view, the menu with its status line, and the camera switch.
 
 const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
+const PANEL_SCROLLERS = '.craft-box, .panel';   // the boxes inside a panel that scroll
+const REVEAL_MARGIN = 8;                          // pixels kept around a line brought into view
 
 let menuOpen = false;
 let craftOpen = false;
@@ -24,8 +27,26 @@ function closeAllPanels() {
 // Closes whatever is open first, so at most one panel is ever visible.
 function openPanel(id) {
   closeAllPanels();
-  $(id).classList.remove('hidden');
+  const panel = $(id);
+  panel.classList.remove('hidden');
+  for (const box of panel.querySelectorAll(PANEL_SCROLLERS)) box.scrollTop = 0;
   markPanelOpen(id);
+}
+
+// Scrolls the panel box holding el (and only that box) until el shows.
+function revealInPanel(el) {
+  const box = el && el.closest(PANEL_SCROLLERS);
+  if (!box || box.closest('.hidden')) return;
+  const r = el.getBoundingClientRect(), b = box.getBoundingClientRect();
+  if (r.top < b.top) box.scrollTop -= b.top - r.top + REVEAL_MARGIN;
+  else if (r.bottom > b.bottom) box.scrollTop += Math.min(r.bottom - b.bottom + REVEAL_MARGIN, r.top - b.top - REVEAL_MARGIN);
+}
+
+// A panel's status line: a new text is brought into view.
+function setPanelStatus(el, text) {
+  if (el.textContent === text) return;
+  el.textContent = text;
+  revealInPanel(el);
 }
 
 function markPanelOpen(id) {

@@ -1,6 +1,7 @@
 // The game canvas under a mouse, pen or finger: drag to look (no pointer
 // lock), hold to break until the pointer has moved more than 6 pixels, the
-// right button places, the wheel and a two-finger pinch zoom.
+// right button places, the wheel and a two-finger pinch zoom. A button let
+// go anywhere, or the window losing focus, ends the look and the breaking.
 
 const LOOK_YAW_PER_PX = 0.0052;
 const LOOK_PITCH_PER_PX = 0.0042;
@@ -18,6 +19,12 @@ function setupCanvasPointer() {
   c.addEventListener('pointermove', onCanvasMove);
   c.addEventListener('pointerup', onCanvasUp);
   c.addEventListener('pointercancel', onCanvasUp);
+  c.addEventListener('lostpointercapture', onCanvasUp);
+  // Let go over the top bar, a button or outside the page: the canvas may
+  // not hear it, the window does.
+  window.addEventListener('pointerup', onCanvasUp, true);
+  window.addEventListener('pointercancel', onCanvasUp, true);
+  window.addEventListener('blur', releaseCanvasPointers);
   c.addEventListener('contextmenu', (ev) => ev.preventDefault());
   c.addEventListener('wheel', onCanvasWheel, { passive: false });
 }
@@ -31,6 +38,8 @@ function onCanvasDown(ev) {
     return;
   }
   dragPointer = { id: ev.pointerId, x: ev.clientX, y: ev.clientY, moved: 0 };
+  // The drag goes on over the rest of the page until the button is up.
+  try { ev.currentTarget.setPointerCapture(ev.pointerId); } catch (e) { /* not an active pointer */ }
   if (!playing()) return;
   if (ev.button === 2) placeBlock();
   else if (ev.pointerType === 'mouse') setMouseMine(true);  // touch and pen never break this way
@@ -48,6 +57,8 @@ function onCanvasMove(ev) {
     return;
   }
   if (!dragPointer || dragPointer.id !== ev.pointerId) return;
+  // A mouse moving with no button down was let go where nobody heard it.
+  if (ev.pointerType === 'mouse' && ev.buttons === 0) { onCanvasUp(ev); return; }
   const dx = ev.clientX - dragPointer.x, dy = ev.clientY - dragPointer.y;
   dragPointer.x = ev.clientX;
   dragPointer.y = ev.clientY;
@@ -62,6 +73,14 @@ function onCanvasUp(ev) {
     dragPointer = null;
     setMouseMine(false);
   }
+}
+
+// Focus left the window: no pointer is down any more.
+function releaseCanvasPointers() {
+  canvasPointers.clear();
+  dragPointer = null;
+  pinchDist = 0;
+  setMouseMine(false);
 }
 
 function onCanvasWheel(ev) {

@@ -1,6 +1,7 @@
 // The aim ray (`raycastAim`): a voxel walk from the eye of the last 3D frame
 // along the camera's heading, to the first block other than water within
-// reach of the player's chest.
+// reach of the player's chest. The light 2D map shows no pitch, so there the
+// aim is the cell in front of the player instead (`aimAhead2D`).
 
 const AIM_MAX_CELLS = 90;
 const AIM_REACH = { first: 6, third: 7.5 };   // from the chest point to the cell's centre
@@ -11,6 +12,7 @@ const CHEST_HEIGHT = 1.2;
 // Null, or the cell, the unit normal of the face entered and the block key.
 function raycastAim() {
   if (!player) return null;
+  if (mapControls()) return aimAhead2D();
   const third = camMode === 'third';
   const reach = third ? AIM_REACH.third : AIM_REACH.first;
   const maxT = third ? camDist + AIM_RAY_THIRD_EXTRA : AIM_RAY_FIRST;
@@ -43,5 +45,32 @@ function raycastAim() {
     normal[a] = -step[a];
     if (t > maxT) return null;
   }
+  return null;
+}
+
+// The first column the heading line crosses into from the player's own: its
+// lowest block at body height, faced from the player, else the ground there,
+// faced from above (a block placed on it stands in front of the player).
+function aimAhead2D() {
+  const p = player;
+  const dir = [Math.sin(camYaw), Math.cos(camYaw)];
+  const from = [p.x, p.z];
+  const cell = from.map(Math.floor);
+  const t = dir.map((d, a) => {
+    if (Math.abs(d) < 1e-9) return Infinity;
+    return (d > 0 ? cell[a] + 1 - from[a] : from[a] - cell[a]) / Math.abs(d);
+  });
+  const a = t[0] < t[1] ? 0 : 1;
+  const step = dir[a] > 0 ? 1 : -1;
+  cell[a] += step;
+  const [x, z] = cell;
+  const nx = a === 0 ? -step : 0, nz = a === 1 ? -step : 0;
+  const y0 = Math.floor(p.y), y1 = Math.floor(p.y + playerHeight() - 0.001);
+  for (let y = y0; y <= y1; y++) {
+    const type = getBlock(x, y, z);
+    if (type && type !== 'water') return { x, y, z, nx, ny: 0, nz, type };
+  }
+  const ground = getBlock(x, y0 - 1, z);
+  if (ground && ground !== 'water') return { x, y: y0 - 1, z, nx: 0, ny: 1, nz: 0, type: ground };
   return null;
 }

@@ -94,7 +94,8 @@ function stepBirds(dt) {
     dropFeather(bd, i < active, dt);
   });
   birdSong(dt, df, active);
-  if (!birdsToastShown && started && df > BIRD_TOAST_DF) {
+  // Waits for the toast on screen (the start hint) to have had its time.
+  if (!birdsToastShown && started && df > BIRD_TOAST_DF && !toastShowing()) {
     birdsToastShown = true;
     toast(BIRDS_TOAST, BIRDS_TOAST_MS);
   }

@@ -82,7 +82,7 @@ function render2D() {
   const cz = playing ? player.z : MAP2D.centreBeforeStart;
   const tile = Math.max(MAP2D.minTile, Math.min(c.width, c.height) / MAP2D.tilesAcross);
   view2D = { w: c.width, h: c.height, tile, cx, cz };
-  if (playing) anchorAim2D();
+  if (playing) anchorEye2D();
   drawColumns2D(ctx);
   drawDots2D(ctx);
   if (playing) {
@@ -104,11 +104,15 @@ function sizeMapCanvas(c) {
   }
 }
 
-// No 3D frame places the camera here, so the aim ray starts at the player's
-// own eye: the hit is next to or under the player, along the heading line.
-function anchorAim2D() {
+// No 3D frame places the camera here: its eye follows the player's head, so
+// that a ray along the camera (the 3D view's aim) starts at the player.
+function anchorEye2D() {
   setCamPos({ x: player.x, y: player.y + EYE_HEIGHT * (player.size || 1), z: player.z });
 }
+
+// While the map is the picture, the player moves the screen's way and aims
+// at the cell ahead: the map shows neither the camera's turn nor its pitch.
+function mapControls() { return fallback2D; }
 
 // Pixel position of a world point (+x to the right, +z downward).
 function mapX(x) { return view2D.w / 2 + (x - view2D.cx) * view2D.tile; }

@@ -39,7 +39,8 @@ function faint() {
   sfx('quest');
 }
 
-function onHardLanding(vy) {
+// fallVy, the landing speed without a jump's own speed, decides the damage.
+function onHardLanding(vy, fallVy = vy) {
   const p = player;
   spawnParticles(p.x, p.y + 0.15, p.z, 14, DUST_COLORS, 2.4, 0.1, 6, 0.6);
   if (voxelBodyOn()) {
@@ -48,7 +49,7 @@ function onHardLanding(vy) {
     toast('🧊 Espirrou em bloquinhos! Já junta sozinho…', 2400);
     const pal = playerPalette();
     spawnParticles(p.x, p.y + 0.7, p.z, 20, [pal.shirt, pal.pants, pal.skin], 3.4, 0.13, 8, 0.9);
-  } else if (gameMode === 'survival' && vy < -FALL_DAMAGE_SPEED) {
+  } else if (gameMode === 'survival' && fallVy < -FALL_DAMAGE_SPEED) {
     hurt(FALL_DAMAGE, '🤕 Ai! Caiu de muito alto!');
   } else {
     sfx('land');

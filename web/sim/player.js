@@ -10,6 +10,9 @@ let player = null;
 let waterWakeTimer = 0;
 let bubbleTimer = 0;
 let oxygenHurtTimer = 0;
+// The launch speed of the jump the player is in the air from, 0 when none:
+// landing back at the height it left from is no fall.
+let jumpSpeed = 0;
 
 const BODY_HALF = 0.32;           // half width per unit of size
 const BODY_HEIGHT = 1.95;         // height per unit of size
@@ -26,6 +29,9 @@ const JUMP_SPEED = 8.9;
 const FLY_VSPEED = 7.5;
 const FLY_VRESPONSE = 10;
 const HARD_LANDING_SPEED = 9;
+const BANK_REACH = 1;             // a swimmer climbs a bank this far above the water surface
+const BANK_PROBE = 0.05;          // how far past the body the bank is looked for
+const CLIMB_SPEED = 4;
 const FULL_OXYGEN = 100;
 const OXYGEN_LOW = 30;            // the oxygen pill warns below this
 const OXYGEN_DOTS = 10;
@@ -51,6 +57,7 @@ function resetPlayer() {
     trunkInWater: false, waterSurface: 0, waterDepth: 0, oxygen: FULL_OXYGEN,
     hurtAt: 0, size: 1,
   };
+  jumpSpeed = 0;
 }
 
 // Puts the player at (x, y, z), stopped unless keepMoving.
@@ -89,13 +96,14 @@ function collidesAt(x, y, z) {
 }
 
 // Moves along one axis and snaps against the cell entered; when the snapped
-// place still collides, the move is taken back instead.
+// place still collides, the move is taken back instead. True when a block
+// stopped the move.
 function moveAxis(axis, amount) {
-  if (amount === 0) return;
+  if (amount === 0) return false;
   const p = player;
   p[axis] += amount;
-  if (gameMode === 'spectator') return;
-  if (!collidesAt(p.x, p.y, p.z)) return;
+  if (gameMode === 'spectator') return false;
+  if (!collidesAt(p.x, p.y, p.z)) return false;
   if (axis === 'y') {
     if (amount < 0) {
       p.y = Math.floor(p.y) + 1;
@@ -107,13 +115,30 @@ function moveAxis(axis, amount) {
       if (collidesAt(p.x, p.y, p.z)) p.y -= amount;
     }
     p.vy = 0;
-    return;
+    return true;
   }
   const hw = playerHalf();
   if (amount > 0) p[axis] = Math.floor(p[axis] + hw) - hw - 0.001;
   else p[axis] = Math.floor(p[axis] - hw) + 1 + hw + 0.001;
   if (collidesAt(p.x, p.y, p.z)) p[axis] -= amount;
   p[axis === 'x' ? 'vx' : 'vz'] = 0;
+  return true;
+}
+
+// A swimmer pushing against a bank no higher than BANK_REACH above the water
+// climbs onto it: the rise goes on out of the water for as long as the body
+// is against the bank over the water's column. (dx, dz) is the push.
+function climbBank(p, dx, dz) {
+  if (!p.inWater && p.vy <= 0) return;
+  const surface = waterSurfaceAt(p.x, p.z);
+  if (surface <= 0) return;
+  const ax = p.x + dx * BANK_PROBE, az = p.z + dz * BANK_PROBE;
+  for (let top = Math.floor(p.y) + 1; top <= surface + BANK_REACH; top++) {
+    if (!collidesAt(ax, top, az)) {
+      p.vy = Math.max(p.vy, CLIMB_SPEED);
+      return;
+    }
+  }
 }
 
 function stepPlayer(dt) {
@@ -126,10 +151,17 @@ function stepPlayer(dt) {
   updateForm();
   const wasInWater = p.inWater;
   const pad = readGamepad();
-  // The walk wish, turned from the camera's frame into the world's.
+  // The walk wish, turned from the camera's frame into the world's; the 2D
+  // map is drawn north up, so there it goes the screen's way and the heading
+  // follows it.
   const input = movementInput(pad);
-  const wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x;
-  const wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
+  let wx = Math.sin(camYaw) * -input.z - Math.cos(camYaw) * input.x;
+  let wz = Math.cos(camYaw) * -input.z + Math.sin(camYaw) * input.x;
+  if (mapControls()) {
+    wx = input.x;
+    wz = input.z;
+    if (input.len > 0.12) faceAlong(wx, wz);
+  }
   // Horizontal speed by mode, form and water, eased toward the wish.
   const flying = flyingMode();
   const boat = formNow === 'boat';
@@ -143,7 +175,8 @@ function stepPlayer(dt) {
   p.vz = lerp(p.vz, wz * speed, k);
   turnAndWalk(p, input.len, wx, wz, dt);
   // Vertical speed: flying, the boat, swimming, or gravity and the jump.
-  const jump = btn.jump || !!keys.Space || !!(pad && pad.jump);
+  const jump = heldPressed('jump') || keyPressed('Space') || !!(pad && pad.jump);
+  clearPressedSinceStep();
   const padDown = !!(pad && pad.down);
   const dive = btn.dive || !!keys.ShiftLeft || !!keys.ShiftRight || !!keys.ControlLeft || padDown;
   if (flying) {
@@ -159,6 +192,7 @@ function stepPlayer(dt) {
     p.vy = Math.max(-MAX_FALL, p.vy - GRAVITY * (eff.gravity || 1) * dt);
     if (jump && p.onGround) {
       p.vy = JUMP_SPEED * Math.pow(eff.jump || 1, 0.72) * Math.sqrt(Math.max(0.6, eff.gravity || 1));
+      jumpSpeed = p.vy;
       p.onGround = false;
       sfx('jump');
       spawnParticles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
@@ -167,12 +201,16 @@ function stepPlayer(dt) {
   // The move itself, one axis at a time against the blocks.
   const prevVy = p.vy, wasOnGround = p.onGround;
   p.onGround = false;
-  moveAxis('x', p.vx * dt);
-  moveAxis('z', p.vz * dt);
+  const ax = p.vx * dt, az = p.vz * dt;
+  const stopX = moveAxis('x', ax), stopZ = moveAxis('z', az);
+  if ((stopX || stopZ) && !flying && input.len > 0.12) {
+    climbBank(p, stopX ? Math.sign(ax) : 0, stopZ ? Math.sign(az) : 0);
+  }
   moveAxis('y', p.vy * dt);
   if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
-    onHardLanding(prevVy);
+    onHardLanding(prevVy, fallSpeed(prevVy));
   }
+  if (p.onGround || wasInWater || flying) jumpSpeed = 0;
   // Kept inside the world, and put back on the ground after falling out of it.
   p.x = clamp(p.x, EDGE_MARGIN, W - EDGE_MARGIN);
   p.z = clamp(p.z, EDGE_MARGIN, D - EDGE_MARGIN);
@@ -188,6 +226,13 @@ function stepPlayer(dt) {
   showWaterState(p);
 }
 
+// The landing speed of a fall from rest over the same drop: a jump's own
+// speed is given back when it lands, so only the height below its start counts.
+function fallSpeed(vy) {
+  if (!jumpSpeed) return vy;
+  return -Math.sqrt(Math.max(0, vy * vy - jumpSpeed * jumpSpeed));
+}
+
 // Joystick, keys and the left stick, at most unit length; x right, z back.
 function movementInput(pad) {
   let x = joy.active ? joy.x : 0, z = joy.active ? joy.y : 0;
@@ -200,16 +245,27 @@ function movementInput(pad) {
   return { x, z, len };
 }
 
+// The heading (the camera's, drawn as the 2D map's heading line) turns to
+// the walk at once.
+function faceAlong(wx, wz) {
+  turnCamera(wrapAngle(Math.atan2(wx, wz) - camYaw), 0);
+}
+
+// An angle difference brought into -π…π.
+function wrapAngle(a) {
+  let d = a % (2 * Math.PI);
+  if (d > Math.PI) d -= 2 * Math.PI;
+  if (d < -Math.PI) d += 2 * Math.PI;
+  return d;
+}
+
 // In first person the body faces the camera; else it turns toward the walk.
 function turnAndWalk(p, inputLen, wx, wz, dt) {
   const first = camMode !== 'third';
   if (first) p.yaw = camYaw;
   if (inputLen > 0.12) {
     const target = first ? camYaw : Math.atan2(wx, wz);
-    let diff = (target - p.yaw) % (2 * Math.PI);
-    if (diff > Math.PI) diff -= 2 * Math.PI;
-    if (diff < -Math.PI) diff += 2 * Math.PI;
-    p.yaw += diff * clamp(TURN_RATE * dt, 0, 1);
+    p.yaw += wrapAngle(target - p.yaw) * clamp(TURN_RATE * dt, 0, 1);
     p.walk += dt * Math.hypot(p.vx, p.vz) * 1.9;
     countVoxelIdle(dt, true);
   } else {

@@ -86,6 +86,12 @@ function updateForm() {
   if (formNow !== before && started) announceForm(before, formNow);
 }
 
+// The form follows a change made by hand (the scatter button), which says
+// itself what happened: nothing is announced here.
+function settleForm() {
+  formNow = formFor(player);
+}
+
 // The water rule of the voxel-body mod; keeps `boatMode` up to date.
 function formFor(p) {
   if (!voxelBodyOn()) { boatMode = false; return 'normal'; }

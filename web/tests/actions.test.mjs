@@ -224,7 +224,7 @@ test('breaking time follows the hit points, the mode and the tool; only the matc
   });
 });
 
-test('drops: leaves roll apple, leaf, stick, feather or nothing; grass may add wheat or carrot; logs and gold count for the quests', async () => {
+test('drops: leaves roll apple, leaf, stick, feather or nothing; grass may add wheat or carrot; logs of every kind and gold count for the quests', async () => {
   await withPlay(env, async (page) => {
     const r = await page.evaluate(() => {
       const real = Math.random;
@@ -241,11 +241,16 @@ test('drops: leaves roll apple, leaf, stick, feather or nothing; grass may add w
       return {
         leaves: [0.1, 0.19, 0.2, 0.54, 0.6, 0.7, 0.75, 0.76, 0.9].map((r) => breakWith('leaves', [r])),
         grass: [breakWith('grass', [0.1, 0.3]), breakWith('grass', [0.1, 0.7]), breakWith('grass', [0.3])],
-        counted: (() => { breakWith('log', []); breakWith('gold', []); breakWith('sprucelog', []); return [stats.wood, stats.gold]; })(),
+        counted: ['log', 'sprucelog', 'birchlog', 'junglelog', 'acacialog', 'darkoaklog', 'mangrovelog', 'cherrylog', 'gold', 'plank', 'leaves']
+          .map((type) => { const before = [stats.wood, stats.gold]; breakWith(type, []); return [type, stats.wood - before[0], stats.gold - before[1]]; }),
       };
     });
     assert.deepEqual(r.leaves, ['apple', 'apple', 'leaf', 'leaf', 'stick', 'feather', 'feather', '', '']);
     assert.deepEqual(r.grass, ['dirt+wheat', 'dirt+carrot', 'dirt']);
-    assert.deepEqual(r.counted, [1, 1]);
+    // [block, wood counted, gold counted]: logs of every kind count as wood
+    assert.deepEqual(r.counted, [
+      ['log', 1, 0], ['sprucelog', 1, 0], ['birchlog', 1, 0], ['junglelog', 1, 0], ['acacialog', 1, 0],
+      ['darkoaklog', 1, 0], ['mangrovelog', 1, 0], ['cherrylog', 1, 0], ['gold', 0, 1], ['plank', 0, 0], ['leaves', 0, 0],
+    ]);
   });
 });

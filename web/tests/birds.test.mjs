@@ -26,17 +26,42 @@ test('six, nine and twelve birds are drawn in leve, bonito and ultra, and the hi
     } finally {
       window.drawBird = real;
     }
+    // Two seconds of flight from the same start in leve and in ultra, where
+    // all twelve are shown: a hidden bird flies exactly as a shown one.
+    hour = 12;
+    const random = Math.random;
+    Math.random = () => 0.5;
+    const start = birds.map((b) => structuredClone(b));
+    const fly = (level) => {
+      setQuality(level, false, false);
+      birds.forEach((b, i) => Object.assign(b, structuredClone(start[i])));
+      for (let i = 0; i < 120; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
+      return birds.map((b) => structuredClone(b));
+    };
+    const t0 = timeNow;
+    const leve = fly('leve');
+    timeNow = t0;
+    const ultra = fly('ultra');
+    Math.random = random;
     setQuality('leve', false, false);
-    const before = birds.map((b) => [b.x, b.y, b.z]);
-    for (let i = 0; i < 60; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
-    out.moved = birds.map((b, i) => Math.hypot(b.x - before[i][0], b.y - before[i][1], b.z - before[i][2]) > 0.01);
+    out.hidden = leve.slice(6).map((b, k) => {
+      const i = k + 6;
+      return {
+        asShown: JSON.stringify(b) === JSON.stringify(ultra[i]),
+        mode: b.mode,
+        // the orbit went round at the bird's own speed, and the wings beat
+        orbitTurns: Math.abs((b.orbit - start[i].orbit) / (start[i].orbitSpeed * 2) - 1) < 1e-9,
+        flapped: b.flap - start[i].flap > 2 * 7,
+        moved: Math.hypot(b.x - start[i].x, b.y - start[i].y, b.z - start[i].z) > 0.5,
+      };
+    });
     return out;
   });
   const first = (n) => Array.from({ length: n }, (_, i) => i);
   assert.deepEqual(r.leve, { drawn: first(6), active: 6 });
   assert.deepEqual(r.bonito, { drawn: first(9), active: 9 });
   assert.deepEqual(r.ultra, { drawn: first(12), active: 12 });
-  assert.deepEqual(r.moved, Array(12).fill(true));
+  assert.deepEqual(r.hidden, Array(6).fill({ asShown: true, mode: 'fly', orbitTurns: true, flapped: true, moved: true }));
   await page.close();
 });
 
@@ -115,6 +140,7 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
       for (let i = 0; i < seconds * 60; i++) { timeNow += 1 / 60; stepBirds(1 / 60); }
     };
     try {
+      $('toast').classList.remove('show');
       window.__tramo.setPos(spawnPos.x, spawnPos.y, spawnPos.z);
       spawnBirds();
       run(12, true, 5);              // not started yet: silent, no toast
@@ -122,10 +148,14 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
       paused = true;
       run(23, true, 30);
       const night = [chirps.length, toasts.length];
+      // By day, a toast on screen (the start hint) is let be until it is gone.
+      $('toast').classList.add('show');
       run(12, false, 30);
       const soundOff = chirps.length;
+      const whileShown = toasts.length;
+      $('toast').classList.remove('show');
       run(12, true, 30);
-      return { night, soundOff, chirpHours: [...new Set(chirps)], toasts };
+      return { night, soundOff, whileShown, chirpHours: [...new Set(chirps)], toasts };
     } finally {
       window.sfx = realSfx;
       window.toast = realToast;
@@ -134,6 +164,7 @@ test('birds sing by day with sound on, never at night or with sound off; the fir
   });
   assert.deepEqual(r.night, [0, 0]);
   assert.equal(r.soundOff, 0);
+  assert.equal(r.whileShown, 0, 'no birds\' toast over the one shown');
   assert.deepEqual(r.chirpHours, [12]);
   assert.deepEqual(r.toasts, [[12, '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!']]);
   await page.close();

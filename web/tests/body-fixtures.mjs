@@ -4,10 +4,12 @@ import { openGame } from './harness.mjs';
 
 // A game page (openGame's options) whose frame loop never steps the player
 // (not started, or paused), with the voxel-body mod off, survival mode and
-// clear weather.
+// clear weather. The light 2D page draws, but the player moves and aims by
+// the 3D view's rules (relative to the camera, along its pitch).
 export async function bodyPage(env, options = {}) {
   const page = await openGame(env, options);
   await page.evaluate(() => {
+    window.mapControls = () => false;
     window.__tramo.setVoxelMod(false);
     effMods.voxelBody = false;
     gameMode = 'survival';

@@ -103,6 +103,68 @@ test('holding the left button breaks until the mouse has moved more than 6 pixel
   await page.close();
 });
 
+test('letting go of the button anywhere, or the window losing focus, ends the look and the breaking', async () => {
+  for (const options of [{ query: WEBGL, viewport: VIEW_3D }, {}]) {
+    const page = await startedPage(options);
+    const { x: cx, y: cy } = await page.centre('#game');
+    const menu = await page.centre('#menuBtn');
+    const look = () => page.evaluate(() => ({ mine: mouseMine, yaw: camYaw }));
+    // Each way of letting go, after pressing on the game and dragging off it.
+    const letGo = {
+      'over the menu button': async () => { await page.mouse.move(menu.x, menu.y); await page.mouse.up(); },
+      'outside the window': async () => { await page.mouse.move(-40, -30); await page.mouse.up(); await page.mouse.move(cx, cy); },
+      'focus lost': async () => { await page.evaluate(() => window.dispatchEvent(new Event('blur'))); },
+    };
+    for (const [how, release] of Object.entries(letGo)) {
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      assert.equal((await look()).mine, true, `${how}: breaking while held`);
+      await release();
+      if (how === 'focus lost') await page.mouse.up();
+      const before = await look();
+      assert.equal(before.mine, false, `${how}: breaking ended`);
+      await page.mouse.move(cx + 30, cy + 20);
+      await page.mouse.move(cx - 30, cy);
+      assert.equal((await look()).yaw, before.yaw, `${how}: the bare mouse does not turn the view`);
+      assert.equal(await page.evaluate(() => mouseMine), false, `${how}: nor breaks`);
+    }
+    await page.close();
+  }
+});
+
+test('a jump pressed and let go between two frames still jumps once: Space and the jump button', async () => {
+  const page = await bodyPage(env);
+  const start = await flatArena(page);
+  await page.evaluate(() => {
+    window.jumps = 0;
+    const plain = window.sfx;
+    window.sfx = (name) => { if (name === 'jump') window.jumps++; plain(name); };
+    started = true;
+    document.getElementById('overlay').classList.add('hidden');
+  });
+  // Both events in one task: no frame can come between them.
+  const taps = {
+    Space: () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ' }));
+    },
+    'the jump button': () => {
+      const b = document.getElementById('btnJump');
+      b.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
+      b.dispatchEvent(new PointerEvent('pointerup', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
+    },
+  };
+  for (const [what, tap] of Object.entries(taps)) {
+    const t0 = await page.evaluate(() => { window.jumps = 0; return timeNow; });
+    await page.evaluate(tap);
+    // two seconds of game time: up, down and standing again
+    await page.waitForFunction((t0) => timeNow > t0 + 2, t0);
+    const after = await page.evaluate(() => ({ jumps: window.jumps, y: player.y }));
+    assert.deepEqual(after, { jumps: 1, y: start.y }, `${what}: one jump, and back on the floor`);
+  }
+  await page.close();
+});
+
 test('the wheel zooms the third-person camera between 3.5 and 13 and leaves first person alone', async () => {
   const page = await startedPage({ query: WEBGL, viewport: VIEW_3D });
   const box = await page.box('#game');

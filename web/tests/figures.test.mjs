@@ -204,3 +204,110 @@ test('whatever the heading, the boat points its bow ahead, its sides run along t
   }
   await page.close();
 });
+
+// The figures as the game describes them: [local x, y, z, width, height,
+// depth, colour] at scale 1, standing still at walk phase 0 (no swing) and
+// time 0 (no bob). Palette keys stand for the palette's colour.
+const ORDINARY_PAL = { skin: '#f2c48d', hair: '#4a2f1d', shirt: '#4a7a8a', sleeve: '#3f6a78', pants: '#3a4a7a', boots: '#3a3a3a', belt: '#65401f', hat: null };
+const LINK_PAL = { skin: '#f2c48d', hair: '#f7d154', shirt: '#2e8b3a', sleeve: '#2e8b3a', pants: '#f5f0e1', boots: '#7a4a21', belt: '#7a4a21', hat: '#2e8b3a' };
+const both = (x, ...rest) => [[-x, ...rest], [x, ...rest]];
+const PERSON_ANY = [
+  ...both(0.14, 0.4, 0, 0.24, 0.8, 0.26, 'pants'), ...both(0.14, 0.07, 0.03, 0.26, 0.16, 0.34, 'boots'),
+  [0, 1.12, 0, 0.58, 0.68, 0.32, 'shirt'], [0, 0.84, 0, 0.6, 0.14, 0.34, 'belt'],
+  ...both(0.4, 1.12, 0, 0.2, 0.68, 0.24, 'sleeve'), [0, 1.72, 0, 0.52, 0.52, 0.5, 'skin'],
+];
+const PERSON_ORDINARY = [
+  ...PERSON_ANY, ...both(0.4, 0.74, 0, 0.2, 0.2, 0.22, 'skin'),
+  ...both(0.13, 1.76, 0.26, 0.09, 0.13, 0.03, '#222222'), [0, 1.58, 0.26, 0.16, 0.05, 0.03, '#b5654a'],
+  [0, 2.0, 0, 0.56, 0.14, 0.54, 'hair'], [0, 1.82, -0.24, 0.56, 0.4, 0.08, 'hair'],
+];
+const PERSON_LINK = [
+  ...PERSON_ANY, ...both(0.14, 0.20, 0, 0.28, 0.10, 0.30, '#96683a'),
+  [0, 1.40, 0.17, 0.34, 0.16, 0.03, '#1f6b2a'], [-0.10, 1.36, 0.18, 0.16, 0.22, 0.03, 'skin'],
+  [0.02, 1.14, 0.18, 0.62, 0.13, 0.03, '#7a4a21'], [0, 0.84, 0.18, 0.18, 0.16, 0.04, '#ffd23f'],
+  [0, 0.72, 0, 0.64, 0.22, 0.38, '#257a32'], [0, 0.60, 0.17, 0.5, 0.08, 0.04, '#1f6b2a'],
+  [0, 1.16, -0.24, 0.52, 0.66, 0.08, '#2b50c8'], [0, 1.16, -0.29, 0.40, 0.54, 0.03, '#c8ccd2'],
+  [0, 1.30, -0.31, 0.20, 0.20, 0.03, '#c1272d'], [0, 1.02, -0.31, 0.28, 0.10, 0.03, '#ffd23f'],
+  [0.22, 1.52, -0.22, 0.09, 0.62, 0.09, '#5a3a6e'], [0.38, 1.78, -0.22, 0.22, 0.07, 0.07, '#ffd23f'],
+  [0.46, 1.86, -0.22, 0.08, 0.20, 0.08, '#2b50c8'],
+  ...both(0.4, 0.74, 0, 0.2, 0.2, 0.22, '#8a5a33'), ...both(0.4, 0.88, 0, 0.22, 0.10, 0.24, '#6e4525'),
+  ...both(0.13, 1.76, 0.26, 0.11, 0.15, 0.03, '#ffffff'), ...both(0.13, 1.75, 0.28, 0.07, 0.11, 0.03, '#2b6fd9'),
+  ...both(0.115, 1.79, 0.30, 0.03, 0.04, 0.02, '#ffffff'), ...both(0.13, 1.87, 0.26, 0.13, 0.04, 0.03, '#c8a03a'),
+  ...both(0.20, 1.62, 0.26, 0.09, 0.06, 0.02, '#f2a488'),
+  [0, 1.66, 0.28, 0.06, 0.10, 0.05, '#e0aa72'], [0, 1.55, 0.26, 0.15, 0.045, 0.03, '#a85438'],
+  ...both(0.29, 1.62, 0, 0.08, 0.55, 0.44, 'hair'), [0, 1.94, 0.1, 0.46, 0.16, 0.3, 'hair'],
+  [-0.18, 1.90, 0.26, 0.10, 0.20, 0.04, 'hair'], [-0.06, 1.90, 0.26, 0.10, 0.28, 0.04, '#e8c33a'],
+  [0.06, 1.90, 0.26, 0.10, 0.20, 0.04, 'hair'], [0.18, 1.90, 0.26, 0.10, 0.28, 0.04, '#e8c33a'],
+  [0, 1.72, -0.27, 0.5, 0.5, 0.06, 'hair'], [0, 2.02, 0, 0.58, 0.18, 0.56, 'hat'], [0, 1.96, 0, 0.60, 0.07, 0.58, '#1f6b2a'],
+  [0, 2.2, -0.1, 0.44, 0.24, 0.42, 'hat'], [0, 2.42, -0.26, 0.3, 0.26, 0.3, 'hat'], [0, 2.62, -0.46, 0.16, 0.3, 0.18, 'hat'],
+  ...both(0.36, 1.78, 0, 0.16, 0.07, 0.1, 'skin'),
+];
+const OCA = { blue: '#2b6fd9', dark: '#173a75', light: '#7fb2f0', deep: '#1d4f9e', gold: '#ffd23f' };
+const INSTRUMENT = [
+  [0, -0.10, 0, 0.52, 0.20, 0.42, OCA.deep], [0, 0.02, 0, 0.66, 0.30, 0.54, OCA.blue], [0, 0.18, 0, 0.54, 0.20, 0.44, OCA.blue],
+  [-0.08, 0.30, 0.05, 0.36, 0.12, 0.32, OCA.light], [-0.16, 0.34, 0.10, 0.16, 0.06, 0.16, '#cfe8ff'],
+  [0, -0.02, 0, 0.70, 0.09, 0.58, OCA.gold], [0, 0.10, 0.29, 0.16, 0.16, 0.04, OCA.gold],
+  [0.30, 0.20, 0.30, 0.20, 0.15, 0.38, OCA.deep], [0.34, 0.28, 0.46, 0.17, 0.13, 0.16, OCA.dark], [0.34, 0.33, 0.52, 0.13, 0.05, 0.10, OCA.gold],
+  ...[[-0.20, 0.10], [-0.02, 0.16], [0.16, 0.10], [-0.12, -0.10], [0.08, -0.12], [0.24, -0.04]].flatMap(([hx, hz]) =>
+    [[hx, 0.30, hz, 0.13, 0.05, 0.13, OCA.gold], [hx, 0.33, hz, 0.09, 0.05, 0.09, OCA.dark]]),
+];
+const animal = (look, legs, extras) => [
+  ...[[-0.22, 0.3], [0.22, 0.3], [-0.22, -0.3], [0.22, -0.3]].map(([lx, lz]) => [lx, 0.22, lz, 0.16, 0.44, 0.16, legs]),
+  [0, 0.68, 0, 0.66, 0.55, 0.95, look.body], [0, 0.85, 0.62, 0.48, 0.46, 0.42, look.head],
+  ...extras, ...both(0.14, 0.92, 0.84, 0.08, 0.1, 0.03, '#222222'),
+];
+const ANIMALS = {
+  pig: [0.85, animal({ body: '#f2a7bb', head: '#f7b8c9' }, '#e58aa5',
+    [[0, 0.78, 0.88, 0.26, 0.2, 0.1, '#e58aa5'], ...both(0.2, 1.12, 0.55, 0.14, 0.14, 0.08, '#e58aa5')])],
+  sheep: [0.85, animal({ body: '#f2f2f2', head: '#8a8a8a' }, '#6e6e6e', [[0, 1.02, 0.45, 0.56, 0.3, 0.4, '#ffffff']])],
+  chicken: [0.55, animal({ body: '#ffffff', head: '#ffffff' }, '#f4842c', [[0, 1.14, 0.62, 0.12, 0.18, 0.3, '#e63946'],
+    [0, 0.78, 0.9, 0.16, 0.12, 0.18, '#f4842c'], [0, 0.85, -0.55, 0.4, 0.4, 0.14, '#e8e8e8']])],
+};
+
+// Every expected box is one drawn box (centre, edge lengths and colour), and
+// nothing else is drawn. Turned boxes keep their centre and edges.
+function assertBoxes(got, rows, { at, s = 1, pal = {} }, what) {
+  const left = got.map((b) => ({ ...b, edges: edgesOf(b.corners) }));
+  for (const [lx, ly, lz, w, h, d, colour] of rows) {
+    const want = { centre: [at[0] + lx * s, at[1] + ly * s, at[2] + lz * s], edges: [w * s, h * s, d * s].sort((p, q) => p - q), colour: pal[colour] || colour };
+    const i = left.findIndex((b) => b.colour === want.colour && b.centre.every((v, k) => Math.abs(v - want.centre[k]) < 1e-5)
+      && b.edges.every((v, k) => Math.abs(v - want.edges[k]) < 1e-5));
+    assert.ok(i >= 0, `${what}: no box ${JSON.stringify(want)}`);
+    left.splice(i, 1);
+  }
+  assert.deepEqual(left.map((b) => [b.centre, b.colour]), [], `${what}: boxes beyond the list`);
+}
+
+// A box's edge lengths, shortest first: from one corner the two nearest
+// corners lie along edges, and the third edge is square to both.
+function edgesOf(corners) {
+  const [c, ...rest] = corners;
+  const vs = rest.map((q) => q.map((v, k) => v - c[k])).sort((p, q) => Math.hypot(...p) - Math.hypot(...q));
+  const dot = (p, q) => p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+  const third = vs.slice(2).find((v) => Math.abs(dot(v, vs[0])) < 1e-5 && Math.abs(dot(v, vs[1])) < 1e-5);
+  return [vs[0], vs[1], third].map((v) => Math.hypot(...v)).sort((p, q) => p - q);
+}
+
+test('the palettes, the person, Link, the instrument and the animals are the boxes of their tables', async () => {
+  const page = await figurePage();
+  const at = [6 * Math.PI, 6, 20];   // sin(2·0 + x) = 0: no idle bob
+  const r = await page.evaluate((at) => {
+    timeNow = 0;
+    const draw = (fn) => { const b = new MeshBuilder(); fn(b); return boxesOf(b); };
+    return {
+      palettes: [paletteFor(false), paletteFor(false, '#14b8a6'), paletteFor(true), paletteFor(true, '#14b8a6')],
+      ordinary: draw((b) => drawPerson(b, ...at, 0, 1, 0, paletteFor(false), {})),
+      link: draw((b) => drawPerson(b, ...at, 0, 1, 0, paletteFor(true), {})),
+      scaled: draw((b) => drawPerson(b, ...at, 0, 1.5, 0, paletteFor(false, '#14b8a6'), {})),
+      instrument: draw((b) => drawOcarina(b, ...at, 1, 0)),
+      animals: ['pig', 'sheep', 'chicken'].map((kind) => draw((b) => drawAnimal(b, { kind, x: at[0], y: at[1], z: at[2], yaw: 0, walk: 0, moving: false }))),
+    };
+  }, at);
+  assert.deepEqual(r.palettes, [ORDINARY_PAL, { ...ORDINARY_PAL, shirt: '#14b8a6', sleeve: '#14b8a6' }, LINK_PAL, LINK_PAL]);
+  assertBoxes(r.ordinary, PERSON_ORDINARY, { at, pal: ORDINARY_PAL }, 'ordinary person');
+  assertBoxes(r.link, PERSON_LINK, { at, pal: LINK_PAL }, 'Link');
+  assertBoxes(r.scaled, PERSON_ORDINARY, { at, s: 1.5, pal: { ...ORDINARY_PAL, shirt: '#14b8a6', sleeve: '#14b8a6' } }, 'a person at scale 1.5');
+  assertBoxes(r.instrument, INSTRUMENT, { at }, 'instrument');
+  ['pig', 'sheep', 'chicken'].forEach((kind, i) => assertBoxes(r.animals[i], ANIMALS[kind][1], { at, s: ANIMALS[kind][0] }, kind));
+  await page.close();
+});

@@ -60,8 +60,12 @@ eachEngine(test, 'the header shows hearts, low bars, the clock, counts, the eat 
 test('the play button starts the game; a new toast replaces the shown one', async () => {
   await withGame(async (page) => {
     assert.equal(await page.evaluate(() => started), false);
-    // By day the flock's first-sight toast would replace the start toast at once.
-    await page.evaluate(() => { birdsToastShown = true; });
+    // Every toast with the page's time, to see the start hint have its time.
+    await page.evaluate(() => {
+      const plain = toast;
+      window.toasts = [];
+      window.toast = (msg, ms) => { window.toasts.push([performance.now(), msg, ms]); plain(msg, ms); };
+    });
     await page.click('#playBtn');
     const s = await page.evaluate(() => ({
       started, playing: document.body.classList.contains('playing'),
@@ -69,6 +73,12 @@ test('the play button starts the game; a new toast replaces the shown one', asyn
     }));
     assert.deepEqual(s, { started: true, playing: true, overlay: true,
       toast: '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!' });
+    // By day the flock's first-sight toast comes only once the start hint is gone.
+    await page.waitForFunction(() => birdsToastShown);
+    const [[t0, hint, ms], [t1, birds]] = await page.evaluate(() => window.toasts);
+    assert.match(hint, /^👁 Primeira pessoa!/);
+    assert.equal(birds, '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!');
+    assert.ok(t1 - t0 >= ms, `the birds came ${t1 - t0} ms after the ${ms} ms start hint`);
     // Read by the page's own timer: under load a round trip alone can outlast the toast.
     const shown = await page.evaluate(() => new Promise((resolve) => {
       toast('um', 300);
@@ -106,6 +116,32 @@ eachEngine(test, 'at most one panel is ever visible; close buttons and backdrops
     await page.click('#menuBtn', { force: true });
     assert.deepEqual(await visiblePanels(page), []);
   }, { engine });
+});
+
+test('every panel opens at its top; the menu status follows DESMANCHAR without reopening', async () => {
+  await withGame(async (page) => {
+    const panels = { craftPanel: 'KeyC', invPanel: 'KeyI', modePanel: 'KeyM', modsPanel: 'KeyN' };
+    for (const [id, key] of Object.entries(panels)) {
+      await page.keyboard.press(key);
+      const scrolled = await page.evaluate((id) => {
+        const box = $(id).querySelector('.craft-box');
+        box.scrollTop = box.scrollHeight;
+        return box.scrollTop;
+      }, id);
+      assert.ok(scrolled > 0, `${id} scrolls in this view`);
+      await page.keyboard.press('Escape');
+      await page.keyboard.press(key);
+      assert.equal(await page.evaluate((id) => $(id).querySelector('.craft-box').scrollTop, id), 0, `${id} reopens at its top`);
+      await page.keyboard.press('Escape');
+    }
+    await page.evaluate(() => window.__tramo.setVoxelMod(true));
+    await page.waitForFunction(() => player.onGround && voxelSplat === 0 && formNow === 'normal');
+    await page.click('#menuBtn');
+    await page.click('#voxelBtn');
+    assert.match(await page.evaluate(() => $('menuStatus').textContent), / · 🧊 Corpo de bloquinhos desmanchado!$/);
+    await page.click('#voxelBtn');
+    assert.doesNotMatch(await page.evaluate(() => $('menuStatus').textContent), /desmanchado/);
+  }, { viewport: { width: 640, height: 360 } });
 });
 
 test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {

@@ -17,7 +17,8 @@ function with2D(fn, { query = '?semwebgl=1', viewport = { width: 640, height: 40
 // and sets the hour; px(x, y) reads one pixel of the 2D canvas; at(x, z)
 // is the canvas point of a world point in the last frame; plain(t, y) is a
 // column's colour as the map paints it (fill, then the white height tint);
-// the log helpers of the gameplay tests.
+// the log helpers of the gameplay tests (a trunk with a standing spot right
+// beside it, and turning the heading toward a cell).
 const PAGE_HELPERS = `(() => {
   window.quietMap = (h) => {
     hour = h;
@@ -43,19 +44,16 @@ const PAGE_HELPERS = `(() => {
     return best;
   };
   window.spotBeside = (c) => {
-    for (const [dx, dz] of [[2, 0], [-2, 0], [0, 2], [0, -2]]) {
+    for (const [dx, dz] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
       const x = c.x + dx, z = c.z + dz;
-      const free = (xx, zz) => !getBlock(xx, c.y, zz) && !getBlock(xx, c.y + 1, zz);
-      if (isSolidAt(x, c.y - 1, z) && free(x, z) && free(c.x + dx / 2, c.z + dz / 2)) return { x: x + 0.5, y: c.y, z: z + 0.5 };
+      if (isSolidAt(x, c.y - 1, z) && !getBlock(x, c.y, z) && !getBlock(x, c.y + 1, z)) return { x: x + 0.5, y: c.y, z: z + 0.5 };
     }
     return null;
   };
-  window.lookAt = (c) => {
-    const eyeY = player.y + EYE_HEIGHT * (player.size || 1);
-    const dx = c.x + 0.5 - player.x, dz = c.z + 0.5 - player.z, dy = eyeY - (c.y + 0.5);
+  // The heading toward a cell; the map shows no pitch, so it stays as it is.
+  window.face = (c) => {
     camMode = 'first';
-    camYaw = Math.atan2(dx, dz);
-    camPitch = Math.atan2(dy, Math.hypot(dx, dz));
+    camYaw = Math.atan2(c.x + 0.5 - player.x, c.z + 0.5 - player.z);
   };
 })()`;
 
@@ -106,13 +104,12 @@ test('with ?semwebgl=1 the map shows the terrain, the lake and the player disc b
       else assert.ok(!near(f.hat, s.hat), `no hat on form ${k}`);
     });
 
-    // Beside a trunk and looking at it, the trunk's column gets the white outline.
+    // Beside a trunk and facing it, the trunk's column gets the white outline.
     const outline = await page.evaluate(() => {
       const log = nearestLog(player);
       const spot = spotBeside(log);
       window.__tramo.setPos(spot.x, spot.y, spot.z);
-      lookAt(log);
-      render2D();  // anchors the aim at the player's eye
+      face(log);
       const hit = raycastAim();
       render2D();
       const p = at(log.x, log.z);
@@ -138,32 +135,35 @@ test('animals, the active birds, drops, the instrument and particles are dots in
       animals.push({ kind: 'sheep', x: o.x + 3, y, z: o.z + 2, yaw: 0, walk: 0, timer: 9, moving: false });
       drops.push({ kind: 'apple', x: o.x - 3, y, z: o.z + 5.5, vy: 0 }, { kind: 'semcor', x: o.x + 3, y, z: o.z + 5.5, vy: 0 });
       particles.push({ x: o.x - 1.5, y: y + 1, z: o.z + 3.5, vx: 0, vy: 0, vz: 0, life: 1, maxLife: 1, color: '#ff00ff', size: 0.1, grav: 0, note: false });
-      // Only the first activeBirdCount() birds are drawn: the one after them is not.
-      const spot = { x: o.x, z: o.z + 6.5 };
-      for (let i = 0; i < activeBirdCount(); i++) birds.push(bird(o.x + 40, o.z, '#123456'));
-      birds.push(bird(spot.x, spot.z, '#2b50c8'));
       const t = () => view2D.tile;
       const dot = (x, z, down = 0) => { const p = at(x, z); return px(p.x, p.y + down * t()); };
       render2D();
       const got = {
         pig: dot(o.x - 3, o.z + 2), sheep: dot(o.x + 3, o.z + 2), apple: dot(o.x - 3, o.z + 5.5), plain: dot(o.x + 3, o.z + 5.5),
-        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.16), hidden: dot(spot.x, spot.z, 0.12),
+        particle: dot(o.x - 1.5, o.z + 3.5), instrument: dot(o.x, o.z, 0.16),
       };
-      birds[0].x = spot.x;
-      birds[0].z = spot.z;
-      render2D();
-      got.bird = dot(spot.x, spot.z, 0.12);
+      // Per quality, the last of the active birds is drawn and the one after it is not.
+      const last = { x: o.x - 1.5, z: o.z + 6.5 }, next = { x: o.x + 1.5, z: o.z + 6.5 };
+      got.under = [dot(last.x, last.z, 0.12), dot(next.x, next.z, 0.12)];
+      got.birds = {};
+      for (const level of ['leve', 'bonito', 'ultra']) {
+        setQuality(level, false, false);
+        birds.length = 0;
+        for (let i = 0; i < 12; i++) birds.push(bird(o.x + 40, o.z, '#000000'));
+        const n = activeBirdCount();
+        Object.assign(birds[n - 1], { x: last.x, z: last.z, pal: { ...birds[0].pal, body: '#123456' } });
+        if (n < 12) Object.assign(birds[n], { x: next.x, z: next.z, pal: { ...birds[0].pal, body: '#2b50c8' } });
+        render2D();
+        got.birds[level] = { active: n, last: dot(last.x, last.z, 0.12), next: dot(next.x, next.z, 0.12) };
+      }
       birds.length = 0;
-      render2D();
-      got.under = dot(spot.x, spot.z, 0.12);
       hasOcarina = true;
       render2D();
       got.owned = dot(o.x, o.z, 0.16);
       hasOcarina = false;
-      return { got, active: activeBirdCount(), apple: ITEM_COLOR.apple };
+      return { got, apple: ITEM_COLOR.apple };
     });
     const g = s.got;
-    assert.ok(s.active >= 1, 'some birds are active');
     assertColour(g.pig, rgbOf('#f2a0b5'), 'pig');
     assertColour(g.sheep, rgbOf('#ffffff'), 'sheep');
     assertColour(g.apple, rgbOf(s.apple), 'apple drop');
@@ -171,8 +171,12 @@ test('animals, the active birds, drops, the instrument and particles are dots in
     assertColour(g.particle, rgbOf('#ff00ff'), 'particle');
     assertColour(g.instrument, rgbOf('#ffd23f'), 'instrument on its pedestal');
     assert.ok(!near(g.owned, rgbOf('#ffd23f')), 'no instrument once owned');
-    assertColour(g.bird, rgbOf('#123456'), 'an active bird in its body colour');
-    assertColour(g.hidden, g.under, 'a bird beyond the active ones');
+    for (const [level, active] of [['leve', 6], ['bonito', 9], ['ultra', 12]]) {
+      const b = g.birds[level];
+      assert.equal(b.active, active, `${level}: active birds`);
+      assertColour(b.last, rgbOf('#123456'), `${level}: bird ${active}, in its body colour`);
+      assertColour(b.next, g.under[1], `${level}: no bird ${active + 1}`);
+    }
   });
 });
 
@@ -209,21 +213,25 @@ for (const [viewport, scale, tile] of [[{ width: 360, height: 640 }, 2, 24], [{ 
   });
 }
 
-// A short play with real input: walk with W, hold the mouse to break a trunk,
-// right-click to place a plank, open and close the backpack.
+// A short play with real input: walk left with A (the heading turns with the
+// walk), hold the mouse to break a trunk, right-click to place a plank, open
+// and close the backpack.
 async function playBriefly(page) {
   const centre = await page.centre('#game2d');
 
-  const x0 = await page.evaluate(() => { quietMap(12); camMode = 'first'; camYaw = -Math.PI / 2; return player.x; });
-  await page.keyboard.down('KeyW');
+  const x0 = await page.evaluate(() => { quietMap(12); camMode = 'first'; camYaw = 0; return player.x; });
+  await page.keyboard.down('KeyA');
   await page.waitForFunction((x) => player.x < x - 1, x0);
-  await page.keyboard.up('KeyW');
+  await page.keyboard.up('KeyA');
+  assert.ok(Math.abs(await page.evaluate(() => camYaw) + Math.PI / 2) < 1e-9, 'heading left');
 
+  // Facing the trunk at the start's pitch: the log at body height is aimed.
   const log = await page.evaluate(() => {
     const l = nearestLog(player);
     const s = spotBeside(l);
     window.__tramo.setPos(s.x, s.y, s.z);
-    lookAt(l);
+    face(l);
+    camPitch = 0.12;
     return l;
   });
   await page.waitForFunction((c) => { const a = raycastAim(); return a && a.x === c.x && a.y === c.y && a.z === c.z; }, log);
@@ -233,16 +241,16 @@ async function playBriefly(page) {
   await page.mouse.up();
   assert.equal(await page.evaluate(() => mouseMine), false);
 
-  // Look down at the ground two cells further from the tree: the plank goes on top.
+  // Facing away from the tree over open ground: the plank goes on the ground in front.
   const floor = await page.evaluate((l) => {
     window.__menuRefused = [];
     document.addEventListener('contextmenu', (ev) => window.__menuRefused.push(ev.defaultPrevented));
-    const x = Math.floor(player.x) + 2 * Math.sign(Math.floor(player.x) - l.x);
-    const z = Math.floor(player.z) + 2 * Math.sign(Math.floor(player.z) - l.z);
-    const c = { x, y: groundHeight(x, z) - 1, z };
-    setBlockRaw(x, c.y + 1, z, null);
-    setBlockRaw(x, c.y + 2, z, null);
-    lookAt(c);
+    const x = Math.floor(player.x) + Math.sign(Math.floor(player.x) - l.x);
+    const z = Math.floor(player.z) + Math.sign(Math.floor(player.z) - l.z);
+    const c = { x, y: Math.floor(player.y) - 1, z };
+    setBlockRaw(x, c.y, z, 'dirt');
+    for (let y = c.y + 1; y < c.y + 4; y++) setBlockRaw(x, y, z, null);
+    face(c);
     inv.plank = 5;
     selectBlock('plank');
     return c;
@@ -294,5 +302,46 @@ test('on the 2D map a finger drags the view and the wheel zooms, through the gam
     await page.mouse.move(x, y);
     await page.mouse.wheel(0, 100);
     await page.waitForFunction(() => Math.abs(camDist - 8.5) < 1e-9);
+  }, { touch: true });
+});
+
+test('on the 2D map the keys and the joystick move the player the screen\'s way, whatever the heading', async () => {
+  await with2D(async (page) => {
+    await page.tap('#playBtn');
+    const joy = await page.centre('#joyBase');
+    const walk = async (start, stop, yaw) => {
+      const from = await page.evaluate((yaw) => {
+        quietMap(12);
+        const x = 60.5, z = 60.5;
+        for (let xx = 50; xx < 72; xx++) for (let zz = 50; zz < 72; zz++) for (let y = 0; y < H; y++) setBlockRaw(xx, y, zz, y < 6 ? 'stone' : null);
+        window.__tramo.setPos(x, 6, z);
+        camYaw = yaw;
+        return { x, z };
+      }, yaw);
+      await start();
+      await page.waitForFunction((f) => Math.hypot(player.x - f.x, player.z - f.z) > 1.5, from);
+      await stop();
+      return page.evaluate((f) => {
+        const dx = player.x - f.x, dz = player.z - f.z, d = Math.hypot(dx, dz);
+        const r = (v) => Math.round(v) + 0;  // no -0
+        return { dir: [r(dx / d), r(dz / d)], heading: [r(Math.sin(camYaw)), r(Math.cos(camYaw))] };
+      }, from);
+    };
+    const key = (code) => [() => page.keyboard.down(code), () => page.keyboard.up(code)];
+    const stick = (dx, dy) => [
+      async () => { await page.touch('start', [[joy.x, joy.y]]); await page.touch('move', [[joy.x + dx, joy.y + dy]]); },
+      () => page.touch('end', []),
+    ];
+    // +x is the screen's right, +z its bottom
+    const cases = [
+      ['D', key('KeyD'), [1, 0]], ['A', key('KeyA'), [-1, 0]], ['W', key('KeyW'), [0, -1]], ['S', key('KeyS'), [0, 1]],
+      ['the joystick right', stick(60, 0), [1, 0]], ['the joystick up', stick(0, -60), [0, -1]],
+    ];
+    for (const [what, [start, stop], want] of cases) {
+      for (const yaw of [1.21, Math.PI]) {
+        const got = await walk(start, stop, yaw);
+        assert.deepEqual(got, { dir: want, heading: want }, `${what} at heading ${yaw}`);
+      }
+    }
   }, { touch: true });
 });

@@ -204,6 +204,14 @@ test('each read limit and fault stops with its code', async () => {
   const small = (i) => ({ name: `f${i}.txt`, data: 'x' });
   const zeros3 = deflateRawSync(Buffer.alloc(3 * 1024 * 1024));
   const good = rawZip([mod]);
+  // The one entry's data starts after its local header and name; withSize
+  // gives a copy whose directory says the data is n bytes long.
+  const dataStart = 30 + mod.name.length;
+  const withSize = (zip, n) => {
+    const b = Buffer.from(zip);
+    b.writeUInt32LE(n, zip.indexOf(Buffer.from([0x50, 0x4b, 1, 2])) + 20);
+    return b;
+  };
   const cases = [
     ['21 bytes', Buffer.alloc(21), 'zip-pequeno'],
     ['a 100-byte comment', rawZip([mod], { comment: 'c'.repeat(100) }), ['Mod Ok']],
@@ -216,13 +224,14 @@ test('each read limit and fault stops with its code', async () => {
     ['a local header outside the file', (() => {
       const b = Buffer.from(good); b.writeUInt32LE(b.length, good.indexOf(Buffer.from([0x50, 0x4b, 1, 2])) + 42); return b;
     })(), 'zip-quebrado'],
-    ['data running past the end', rawZip([{ ...mod, declared: 10 }]).subarray(0, 0), 'zip-pequeno'],
+    ['data running one byte past the end', withSize(good, good.length - dataStart + 1), 'zip-quebrado'],
     ['an entry declaring 3 MiB', rawZip([{ name: 'tramontilia_mod.json', data: zeros3, method: 8, declared: 3 * 1024 * 1024 }]), 'zip-grande'],
     ['9 MiB declared in all', rawZip(Array.from({ length: 9 }, (_, i) => ({ name: `m${i}`, data: 'x', declared: 1024 * 1024 }))), 'zip-grande'],
     // Faults inside one entry only skip it.
     ['an entry inflating past 2 MiB', rawZip([{ name: 'tramontilia_mod.json', data: zeros3, method: 8, declared: 100 }]), []],
     ['an unknown method', rawZip([{ ...mod, method: 12 }]), []],
     ['bad deflate data', rawZip([{ ...mod, method: 8 }]), []],
+    ['data reaching just to the end (the directory read as its text)', withSize(good, good.length - dataStart), []],
   ];
   for (const [what, bytes, want] of cases) {
     const got = await collect(page, bytes);

@@ -188,6 +188,27 @@ test('codes: show, copy, install a built-in\'s code, install one code twice, ref
   }, { clipboard: true });
 });
 
+test('the message line and the code box come into view from a button far down the panel', async () => {
+  await withPanel(async (page) => {
+    // Whether the element shows inside the panel's scrolling box.
+    const inView = (id) => page.evaluate((id) => {
+      const el = $(id), box = el.closest('.craft-box').getBoundingClientRect(), r = el.getBoundingClientRect();
+      return r.top >= box.top && r.bottom <= box.bottom;
+    }, id);
+    const last = await card(page, '');
+    await page.click(last('[data-mod-code]'));
+    assert.ok(await inView('modCodeOut'), 'the code box after 📋 Código on the last card');
+    // A bad code at the bottom of the panel: the message line at its top shows.
+    await page.fill('#modImport', 'TRAMO1:@@@');
+    await page.click('#modImportBtn');
+    assert.equal(await text(page, 'modsMsg'), '😅 Esse código não deu certo. Ele precisa começar com TRAMO1: — confira se copiou inteirinho!');
+    assert.ok(await inView('modsMsg'), 'the message line after a bad code');
+    await page.fill('#modImport', codeOf({ name: 'Lá de baixo', jump: 2 }));
+    await page.click('#modImportBtn');
+    assert.ok(await inView('modsMsg'), 'the message line after installing');
+  });
+});
+
 test('switching, deleting, all off, and the block body button with the V key', async () => {
   await withPanel(async (page) => {
     await page.click('[data-mod-toggle="superpulo"]');

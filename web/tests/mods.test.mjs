@@ -25,6 +25,10 @@ test('outside mod records are validated field by field', async () => {
   const cases = [
     ['a jump written as text is read', { name: 'A', jump: '3' }, { jump: 3 }],
     ['a jump that is no number counts as 1', { name: 'A', jump: 'alto' }, { jump: 1 }],
+    ['plain decimal texts are read', { name: 'A', jump: ' 2.5 ', speed: '+1.5', gravity: '.5', size: '2.' }, { jump: 2.5, speed: 1.5, gravity: 0.5, size: 2 }],
+    ['a number followed by letters counts as 1', { name: 'A', jump: '3abc', speed: '2,5' }, { jump: 1, speed: 1 }],
+    ['hexadecimal, exponents and infinity count as 1', { name: 'A', jump: '0x2', speed: '1e1', gravity: 'Infinity', size: '2 2' },
+      { jump: 1, speed: 1, gravity: 1, size: 1 }],
     ['a jump above the range is clamped', { name: 'A', jump: 9 }, { jump: 4 }],
     ['two decimals are kept', { name: 'A', jump: 1.234 }, { jump: 1.23 }],
     ['a half rounds upwards', { name: 'A', size: 1.125 }, { size: 1.13 }],
@@ -61,9 +65,53 @@ test('outside mod records are validated field by field', async () => {
     'sky', 'blocks', 'apples', 'daylock', 'fastbreak', 'voxelBody', 'realistic']);
   assert.deepEqual(defaults, { name: 'Só nome', emoji: '🧩', author: '', desc: '', jump: 1, speed: 1, gravity: 1, size: 1,
     sky: null, blocks: null, apples: false, daylock: null, fastbreak: false, voxelBody: false, realistic: false });
-  const builtins = await page.evaluate(() => BUILTIN_MODS.map((m) => m.id));
-  assert.deepEqual(builtins, ['superpulo', 'corremuito', 'lua', 'chuva', 'diaeterno', 'noiteeterna', 'arcoiris',
-    'formiguinha', 'gigante', 'quebratudo', 'doces', 'frutinhas', 'corpobloquinhos', 'testesuperrealista']);
+  assert.deepEqual(page.errors.map(String), []);
+  await page.close();
+});
+
+// The fourteen built-in mods as the game describes them; every field not
+// listed has its default.
+const BUILTINS = [
+  ['superpulo', 'Super Pulo', '🦘', 'Tramontília', 'Pula bem alto, igual a um canguru!', { jump: 2.2 }],
+  ['corremuito', 'Corre Muito', '🏃', 'Tramontília', 'Corre rapidinho pelo mundo todo!', { speed: 2 }],
+  ['lua', 'Gravidade da Lua', '🌙', 'Tramontília', 'Flutua devagarzinho, igual astronauta.', { gravity: 0.35 }],
+  ['chuva', 'Chuva de Maçãs', '🍎', 'Tramontília', 'Maçãs caem do céu perto de você!', { apples: true }],
+  ['diaeterno', 'Dia Eterno', '☀️', 'Tramontília', 'O sol nunca vai embora.', { daylock: 'day' }],
+  ['noiteeterna', 'Noite Eterna', '🌌', 'Tramontília', 'Noite com estrelas para sempre.', { daylock: 'night' }],
+  ['arcoiris', 'Blocos Arco-Íris', '🌈', 'Tramontília', 'Os blocos mudam de cor sem parar!', { blocks: 'rainbow' }],
+  ['formiguinha', 'Formiguinha', '🐜', 'Tramontília', 'Você fica bem pequenininho.', { size: 0.45 }],
+  ['gigante', 'Gigante', '🦖', 'Tramontília', 'Você fica gigante, maior que a casinha!', { size: 2 }],
+  ['quebratudo', 'Quebra Tudo Rápido', '⛏️', 'Tramontília', 'Quebra qualquer bloco num toque só.', { fastbreak: true }],
+  ['doces', 'Mundo de Doces', '🍬', 'Tramontília', 'Céu rosinha e blocos de bala e chiclete.', { sky: '#ffd6ec', blocks: 'candy' }],
+  ['frutinhas', 'Mod das Frutinhas', '🍓', 'Tavu', 'Pulo de morango, mundo de doces e chuva de maçãs!',
+    { jump: 1.6, speed: 1.2, gravity: 0.8, size: 0.85, sky: '#ffb7d5', blocks: 'candy', apples: true }],
+  ['corpobloquinhos', 'Mod Corpo de Bloquinhos', '🧊', 'Tavu',
+    'Seu corpo vira bloquinhos: espirra na queda, desmancha, e na água vira barco!', { voxelBody: true }],
+  ['testesuperrealista', 'Teste Super Realista', '✨', 'Vurelio',
+    'Deixa tudo super realista: sombras do sol, brilho na água, cores vivas e folhas balançando!', { realistic: true }],
+];
+const MOD_DEFAULTS = { jump: 1, speed: 1, gravity: 1, size: 1, sky: null, blocks: null, apples: false, daylock: null,
+  fastbreak: false, voxelBody: false, realistic: false };
+
+test('the built-in mods keep their whole texts and effects, on the card and through their code', async () => {
+  const page = await modsPage();
+  const got = await page.evaluate(() => BUILTIN_MODS.map((m) => ({ ...m })));
+  assert.deepEqual(got, BUILTINS.map(([id, name, emoji, author, desc, effects]) =>
+    ({ id, name, emoji, author, desc, ...MOD_DEFAULTS, ...effects })));
+  // The longest description (91 characters) keeps its "!" everywhere.
+  const long = BUILTINS.at(-1)[4];
+  assert.equal(long.length, 91);
+  const r = await page.evaluate(() => {
+    openMods();
+    const card = [...document.querySelectorAll('#modsGrid .mod-card')].find((c) => c.textContent.includes('Teste Super Realista'));
+    const code = encodeModCode(findMod('testesuperrealista'));
+    const count = customMods.length;
+    installModsFromData([decodeModCode(code)]);
+    return { card: card.textContent, exported: modExportData(findMod('testesuperrealista')).desc, copies: customMods.length - count };
+  });
+  assert.ok(r.card.includes(long), 'the card');
+  assert.equal(r.exported, long, 'the code and the files');
+  assert.equal(r.copies, 0, 'its code, installed, is the built-in itself');
   assert.deepEqual(page.errors.map(String), []);
   await page.close();
 });

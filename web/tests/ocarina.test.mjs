@@ -282,3 +282,101 @@ test('the instrument is required; once taken the button, demo and backpack entry
   assert.deepEqual(page.errors.map(String), []);
   await page.close();
 });
+
+// Records the audio graph as it is built: every node made (kind, creation
+// arguments), every connection, and every value and automation of a param,
+// each named "kind#n.param".
+const GRAPH_SPY = () => {
+  const g = window.__graph = { nodes: [], links: [], params: [] };
+  const label = new Map();
+  const name = (x) => (x instanceof AudioDestinationNode ? 'out' : label.get(x));
+  const C = AudioContext.prototype;
+  for (const [m, kind] of [['createOscillator', 'osc'], ['createGain', 'gain'], ['createDelay', 'delay'],
+    ['createBufferSource', 'source'], ['createBiquadFilter', 'filter'], ['createBuffer', 'buffer']]) {
+    const orig = C[m];
+    C[m] = function (...args) {
+      const n = orig.apply(this, args);
+      const id = `${kind}#${g.nodes.filter((x) => x.kind === kind).length}`;
+      g.nodes.push({ kind, id, args });
+      label.set(n, id);
+      for (const p of ['gain', 'frequency', 'Q', 'delayTime']) if (n[p] instanceof AudioParam) label.set(n[p], `${id}.${p}`);
+      if (kind === 'buffer') g.nodes.at(-1).length = n.length;
+      return n;
+    };
+  }
+  const N = AudioNode.prototype, connect = N.connect;
+  N.connect = function (to, ...rest) { g.links.push([name(this), name(to)]); return connect.call(this, to, ...rest); };
+  const P = AudioParam.prototype;
+  for (const m of ['setValueAtTime', 'linearRampToValueAtTime', 'exponentialRampToValueAtTime']) {
+    const orig = P[m];
+    P[m] = function (v, t) { g.params.push([name(this), m, v, t]); return orig.call(this, v, t); };
+  }
+  const value = Object.getOwnPropertyDescriptor(P, 'value');
+  Object.defineProperty(P, 'value', { ...value, set(v) { g.params.push([name(this), 'value', v]); value.set.call(this, v); } });
+  for (const [kind, proto] of [['osc', OscillatorNode.prototype], ['source', AudioBufferSourceNode.prototype]]) {
+    for (const m of ['start', 'stop']) {
+      const orig = proto[m];
+      proto[m] = function (t) { g.params.push([name(this), m, t]); return orig.call(this, t); };
+    }
+  }
+  const type = Object.getOwnPropertyDescriptor(OscillatorNode.prototype, 'type');
+  Object.defineProperty(OscillatorNode.prototype, 'type', { ...type, set(v) { g.params.push([name(this), 'type', v]); type.set.call(this, v); } });
+  const ftype = Object.getOwnPropertyDescriptor(BiquadFilterNode.prototype, 'type');
+  Object.defineProperty(BiquadFilterNode.prototype, 'type', { ...ftype, set(v) { g.params.push([name(this), 'type', v]); ftype.set.call(this, v); } });
+};
+
+test('the ocarina voice: its echo bus, one note\'s tones, vibrato, envelope and breath', async () => {
+  const page = await openGame(env, { query: '?semwebgl=1', initScripts: [GRAPH_SPY] });
+  const note = (freq, dur) => page.evaluate(([freq, dur]) => {
+    ensureAudio();
+    ocaBus = null;
+    window.__graph.nodes = []; window.__graph.links = []; window.__graph.params = [];
+    ocarinaTone(freq, dur, 0);
+    const g = window.__graph;
+    // times from the note's start, rounded off the float noise
+    const t0 = g.params.find(([p, m]) => p === 'gain#3.gain' && m === 'setValueAtTime')[3];
+    const r = (x) => Math.round(x * 1e6) / 1e6;
+    return {
+      nodes: g.nodes.map((n) => [n.id, n.kind === 'buffer' ? [n.args[0], n.length / audioCtx.sampleRate] : n.args]),
+      links: g.links,
+      params: g.params.map(([p, m, v, t]) => (m === 'start' || m === 'stop' ? [p, m, r(v - t0)] : t === undefined ? [p, m, v] : [p, m, r(v), r(t - t0)])),
+    };
+  }, [freq, dur]);
+
+  const a = await note(440, 0.55);
+  // The bus: master 0.9; a 0.16 s echo (up to 1 s) feeding back through 0.28, heard through 0.16.
+  assert.deepEqual(a.nodes.slice(0, 4), [['gain#0', []], ['delay#0', [1]], ['gain#1', []], ['gain#2', []]]);
+  assert.deepEqual(a.params.filter(([p]) => /^(gain#[012]|delay#0)\./.test(p)),
+    [['gain#0.gain', 'value', 0.9], ['delay#0.delayTime', 'value', 0.16], ['gain#1.gain', 'value', 0.28], ['gain#2.gain', 'value', 0.16]]);
+  const links = a.links.map((l) => l.join('>'));
+  for (const l of ['gain#0>out', 'delay#0>gain#1', 'gain#1>delay#0', 'delay#0>gain#2', 'gain#2>out']) assert.ok(links.includes(l), `bus: ${l}`);
+  // The note: envelope gain#3, main sine osc#0, second sine osc#1 through gain#4, vibrato osc#2 through gain#5.
+  const of = (p) => a.params.filter(([q]) => q === p || q.startsWith(p + '.'));
+  assert.deepEqual(of('gain#3'), [
+    ['gain#3.gain', 'setValueAtTime', 0.0001, 0], ['gain#3.gain', 'exponentialRampToValueAtTime', 0.22, 0.045],
+    ['gain#3.gain', 'setValueAtTime', 0.22, 0.46], ['gain#3.gain', 'exponentialRampToValueAtTime', 0.0001, 0.55]]);
+  assert.deepEqual(of('osc#0'), [['osc#0', 'type', 'sine'], ['osc#0.frequency', 'setValueAtTime', 440, 0], ['osc#0', 'start', 0], ['osc#0', 'stop', 0.6]]);
+  assert.deepEqual(of('osc#1'), [['osc#1', 'type', 'sine'], ['osc#1.frequency', 'setValueAtTime', 880, 0], ['osc#1', 'start', 0], ['osc#1', 'stop', 0.6]]);
+  assert.deepEqual(of('gain#4'), [['gain#4.gain', 'value', 0.12]]);
+  assert.deepEqual(of('osc#2'), [['osc#2.frequency', 'setValueAtTime', 5.2, 0], ['osc#2', 'start', 0], ['osc#2', 'stop', 0.6]]);
+  assert.deepEqual(of('gain#5'), [['gain#5.gain', 'setValueAtTime', 0, 0], ['gain#5.gain', 'linearRampToValueAtTime', 2.64, 0.25]]);
+  for (const l of ['gain#3>gain#0', 'gain#3>delay#0', 'osc#0>gain#3', 'osc#1>gain#4', 'gain#4>gain#3', 'osc#2>gain#5', 'gain#5>osc#0.frequency']) {
+    assert.ok(links.includes(l), `note: ${l}`);
+  }
+  // The breath: half a second of noise, band-passed at 2·freq, to the master only.
+  assert.deepEqual(a.nodes.filter(([id]) => id.startsWith('buffer'))[0][1], [1, 0.5]);
+  assert.deepEqual(of('filter#0'), [['filter#0', 'type', 'bandpass'], ['filter#0.frequency', 'setValueAtTime', 880, 0], ['filter#0.Q', 'setValueAtTime', 2.5, 0]]);
+  assert.deepEqual(of('gain#6'), [['gain#6.gain', 'setValueAtTime', 0.018, 0], ['gain#6.gain', 'exponentialRampToValueAtTime', 0.0001, 0.5]]);
+  assert.deepEqual(of('source#0'), [['source#0', 'start', 0]]);
+  for (const l of ['source#0>filter#0', 'filter#0>gain#6', 'gain#6>gain#0']) assert.ok(links.includes(l), `breath: ${l}`);
+  assert.ok(!links.includes('gain#6>delay#0'), 'the breath has no echo');
+
+  // A short note: the vibrato rises over 0.6·dur, the hold starts at 0.05, the breath lasts the note.
+  const b = await note(293.66, 0.1);
+  const ofB = (p) => b.params.filter(([q]) => q === p || q.startsWith(p + '.'));
+  assert.deepEqual(ofB('gain#5')[1], ['gain#5.gain', 'linearRampToValueAtTime', 1.76196, 0.06]);
+  assert.deepEqual(ofB('gain#3')[2], ['gain#3.gain', 'setValueAtTime', 0.22, 0.05]);
+  assert.deepEqual(b.nodes.filter(([id]) => id.startsWith('buffer'))[0][1], [1, 0.1]);
+  assert.deepEqual(ofB('osc#0').at(-1), ['osc#0', 'stop', 0.15]);
+  await page.close();
+});

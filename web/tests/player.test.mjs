@@ -103,6 +103,37 @@ test('falls land on the floor; from 5 blocks the landing hurts 2, 1 with 3 armou
   await page.close();
 });
 
+test('a jump back onto the same height never hurts, whatever the jump mods; a jump off a 5-block ledge does', async () => {
+  const page = await bodyPage(env);
+  await flatArena(page);
+  const jump = (mods, ledge) => page.evaluate(({ mods, ledge }) => {
+    Object.assign(effMods, mods);
+    needs.health = 10;
+    player.hurtAt = 0;
+    timeNow += 5;
+    // a 5-block ledge, walked off at the top of the jump
+    for (let x = 60; x < 84; x++) for (let z = 60; z < 84; z++) for (let y = 6; y < 11; y++) setBlockRaw(x, y, z, ledge && z < 72 ? 'stone' : null);
+    window.__tramo.setPos(72.5, ledge ? 11 : 6, ledge ? 71.5 : 72.5);
+    player.onGround = true;
+    camYaw = 0;
+    keys.KeyW = ledge;
+    let fastest = 0;
+    window.__tramo.step(1 / 60, false, true);
+    for (let i = 0; i < 600 && !player.onGround; i++) { fastest = Math.min(fastest, player.vy); timeNow += 1 / 60; window.__tramo.step(1 / 60); }
+    keys.KeyW = false;
+    return { health: needs.health, fastest, y: player.y };
+  }, { mods, ledge });
+  for (const mods of [{ jump: 1, gravity: 1 }, { jump: 2.2, gravity: 1 }, { jump: 4, gravity: 1 }, { jump: 4, gravity: 2.5 }, { jump: 1.6, gravity: 0.8 }]) {
+    const flat = await jump(mods, false);
+    assert.equal(flat.y, 6, `${JSON.stringify(mods)}: back on the floor`);
+    assert.equal(flat.health, 10, `${JSON.stringify(mods)}: landing at ${flat.fastest} does not hurt`);
+  }
+  const off = await jump({ jump: 2.2, gravity: 1 }, true);
+  assert.equal(off.y, 6, 'down on the floor below the ledge');
+  assert.equal(off.health, 8, `landing at ${off.fastest} after a 5-block drop hurts`);
+  await page.close();
+});
+
 test('damage: once per 0.8 s, armour absorbs, fainting sends the player home', async () => {
   const page = await bodyPage(env);
   const r = await page.evaluate(() => {
@@ -316,5 +347,58 @@ test('entering the water splashes and shows the swimming hint once per game; the
   assert.match(r.entered.toast, /^🌊 Na água você nada!/);
   assert.ok(r.bubbles >= 7, `${r.bubbles} bubbles`);
   assert.equal(r.again, '', 'the hint shows once');
+  await page.close();
+});
+
+test('a swimmer pushing against the lake bank climbs out on every side, with and without the block body', async () => {
+  const page = await bodyPage(env);
+  await page.evaluate(() => { gameMode = 'adventure'; });
+  for (const voxel of [false, true]) {
+    await page.evaluate((on) => window.__tramo.setVoxelMod(on), voxel);
+    for (const [dx, dz, side] of [[1, 0, 'east'], [-1, 0, 'west'], [0, 1, 'south'], [0, -1, 'north']]) {
+      const r = await page.evaluate(({ dx, dz }) => {
+        // 6.5 blocks out from the lake's centre, swimming outward, holding jump.
+        const x = 35.5 + 6.5 * dx, z = 35.5 + 6.5 * dz;
+        window.__tramo.setPos(x, Math.max(groundHeight(x, z), waterSurfaceAt(x, z) - 1.28), z);
+        camYaw = Math.atan2(dx, dz);
+        keys.KeyW = true;
+        let t = 0;
+        do { timeNow += 1 / 60; window.__tramo.step(1 / 60, false, true); } while (++t < 20 * 60 && (player.inWater || !player.onGround));
+        // then walks on up the beach
+        for (let i = 0; i < 20; i++) { timeNow += 1 / 60; window.__tramo.step(1 / 60); }
+        keys.KeyW = false;
+        for (let i = 0; i < 20; i++) { timeNow += 1 / 60; window.__tramo.step(1 / 60); }
+        return { seconds: t / 60, x: player.x, z: player.z, y: player.y, ground: groundHeight(player.x, player.z), water: waterSurfaceAt(player.x, player.z) };
+      }, { dx, dz });
+      const what = `${side}${voxel ? ', block body' : ''}`;
+      assert.ok(r.seconds < 3, `${what}: out after ${r.seconds} s`);
+      assert.equal(r.water, 0, `${what}: on dry land ${JSON.stringify(r)}`);
+      assert.equal(r.y, r.ground, `${what}: standing on the bank`);
+    }
+  }
+  // A bank a block and more above the water stays a wall, and a swimmer
+  // who does not push against the lower one stays afloat.
+  await fillWater(page, { top: 7 });
+  const r = await page.evaluate(() => {
+    window.__tramo.setVoxelMod(false);
+    for (let x = 60; x < 84; x++) for (let y = 1; y < 8; y++) setBlockRaw(x, y, 76, 'stone');
+    for (let x = 60; x < 84; x++) for (let y = 1; y < 7; y++) setBlockRaw(x, y, 68, 'stone');
+    const swim = (yaw, push) => {
+      window.__tramo.setPos(72.5, 5.6, 72.5);
+      camYaw = yaw;
+      keys.KeyW = push;
+      for (let i = 0; i < 300; i++) {
+        timeNow += 1 / 60;
+        window.__tramo.step(1 / 60, false, true);
+        if (player.onGround && !player.inWater) break;
+      }
+      keys.KeyW = false;
+      return { y: player.y, z: player.z };
+    };
+    return { high: swim(0, true), still: swim(Math.PI, false), low: swim(Math.PI, true) };
+  });
+  assert.ok(r.high.z < 76 && r.high.y < 7.5, `the wall 1.12 above the water holds: ${JSON.stringify(r.high)}`);
+  assert.ok(r.still.y < 7, `no push, no climb: ${JSON.stringify(r.still)}`);
+  assert.ok(r.low.z < 69 && r.low.y === 7, `the bank 0.12 above the water is climbed: ${JSON.stringify(r.low)}`);
   await page.close();
 });

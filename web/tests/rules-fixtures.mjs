@@ -45,6 +45,8 @@ export const PLAY_HELPERS = `(() => {
 
 // A game in the light 2D mode, started with "▶ JOGAR" unless `play: false`,
 // with the helpers above; fn(page), then no page error may have been raised.
+// The map draws, but the player moves and aims by the 3D view's rules
+// (relative to the camera, along its pitch), as the helpers expect.
 export function withPlay(env, fn, options = {}) {
-  return withGame(env, { play: true, helpers: PLAY_HELPERS, ...options }, fn);
+  return withGame(env, { play: true, helpers: PLAY_HELPERS + ';window.mapControls = () => false;', ...options }, fn);
 }

@@ -47,6 +47,11 @@ test('the catalogue holds its derived tables, ids and names', async () => {
     const c = await page.evaluate(() => ({
       names: [['coal', 3], ['gold', 5], ['dirt', 2], ['apple', 2], ['apple', 1], ['table', 2],
         ['bricks', 1], ['sprucelog', 2], ['apple', 0], ['apple', undefined], ['apple', 'x']].map(([k, n]) => itemName(k, n)),
+      plurals: ['blueglass', 'wool', 'darkoaklog', 'redwool', 'pinkglass', 'boots', 'darkoakplanks', 'waterbucket',
+        'lapis', 'sugarcane', 'flower', 'coral', 'bread', 'chestplate', 'brownmushroom', 'grayconcrete', 'soulsand', 'glass']
+        .map((k) => itemName(k, 3)),
+      // no name of several words is pluralised by an "s" at its end
+      sWords: Object.keys(ITEM_LABEL).filter((k) => /[\s-]/.test(ITEM_LABEL[k]) && itemName(k, 2) === ITEM_LABEL[k] + 's'),
       ids: ['grass', 'quartzore', 'sprucelog', 'lava'].map((k) => TYPE_ID[k]),
       id0: ID_TYPE[0], idCount: ID_TYPE.length,
       solid: ['lava', 'tallgrass', 'flower', 'water', 'torch', 'bedrock'].map((k) => SOLID[k] || 0),
@@ -65,8 +70,12 @@ test('the catalogue holds its derived tables, ids and names', async () => {
       food: FOOD.cake, armor: ARMOR.chestplate,
       toolDur, equipped,
     }));
-    assert.deepEqual(c.names, ['carvões', 'ouro', 'terra', 'maçãs', 'maçã', 'mesa de crafts',
-      'bricks', 'tronco de pinheiros', 'maçã', 'maçã', 'maçã']);
+    assert.deepEqual(c.names, ['carvões', 'ouro', 'terra', 'maçãs', 'maçã', 'mesas de craft',
+      'bricks', 'troncos de pinheiro', 'maçã', 'maçã', 'maçã']);
+    assert.deepEqual(c.plurals, ['vidros azuis', 'lãs coloridas', 'troncos escuros', 'lãs vermelhas',
+      'vidros rosa', 'botas de armadura', 'tábuas escuras', 'baldes de água', 'lápis-lazúli', 'canas-de-açúcar', 'flores',
+      'corais', 'pães', 'peitorais', 'cogumelos marrons', 'concretos cinza', 'areias das almas', 'vidros']);
+    assert.deepEqual(c.sWords, []);
     assert.deepEqual(c.ids, [1, 31, 32, 163]);
     assert.equal(c.id0, null);
     assert.equal(c.idCount, 164);

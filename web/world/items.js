@@ -93,12 +93,64 @@ const CHEST_ORDER = [
 const TOOL_KINDS = ['pick', 'axe', 'shovel', 'sword'];
 
 // Kinds whose Portuguese name does not take a plural "s".
-const NO_PLURAL = { gold: 1, coal: 1, dirt: 1 };
+const NO_PLURAL = { gold: 1, dirt: 1 };
 
-// The display name of n units of an item kind.
+// Plurals that are not the name plus "s", by name: every name of more than
+// one word (the noun and its adjectives change, not the last word; names
+// already plural stay) and the single words that change otherwise.
+const PLURAL_NAMES = {
+  'carvão': 'carvões', 'pão': 'pães', 'peitoral': 'peitorais', 'flor': 'flores', 'coral': 'corais', 'podzol': 'podzóis',
+  'cana-de-açúcar': 'canas-de-açúcar', 'lápis-lazúli': 'lápis-lazúli',
+  'mesa de craft': 'mesas de craft', 'bloco de grama': 'blocos de grama', 'lã colorida': 'lãs coloridas',
+  'estante de livros': 'estantes de livros', 'pó vermelho': 'pós vermelhos', 'balde de água': 'baldes de água',
+  'calça de armadura': 'calças de armadura', 'botas de armadura': 'botas de armadura', 'poção de vida': 'poções de vida',
+  'tronco de pinheiro': 'troncos de pinheiro', 'tronco de bétula': 'troncos de bétula', 'tronco de selva': 'troncos de selva',
+  'tronco de acácia': 'troncos de acácia', 'tronco escuro': 'troncos escuros', 'tronco de mangue': 'troncos de mangue',
+  'tronco de cerejeira': 'troncos de cerejeira',
+  'tábuas de pinheiro': 'tábuas de pinheiro', 'tábuas de bétula': 'tábuas de bétula', 'tábuas de selva': 'tábuas de selva',
+  'tábuas de acácia': 'tábuas de acácia', 'tábuas escuras': 'tábuas escuras', 'tábuas de mangue': 'tábuas de mangue',
+  'tábuas de cerejeira': 'tábuas de cerejeira', 'tábuas de bambu': 'tábuas de bambu', 'tábuas carmesim': 'tábuas carmesim',
+  'tábuas distorcidas': 'tábuas distorcidas',
+  'folhas de pinheiro': 'folhas de pinheiro', 'folhas de bétula': 'folhas de bétula', 'folhas de selva': 'folhas de selva',
+  'folhas de acácia': 'folhas de acácia', 'folhas escuras': 'folhas escuras', 'folhas de mangue': 'folhas de mangue',
+  'folhas de cerejeira': 'folhas de cerejeira',
+  'granito polido': 'granitos polidos', 'diorito polido': 'dioritos polidos', 'andesito polido': 'andesitos polidos',
+  'pedra lisa': 'pedras lisas', 'ardósia profunda': 'ardósias profundas', 'arenito vermelho': 'arenitos vermelhos',
+  'cobre cortado': 'cobres cortados', 'cobre oxidado': 'cobres oxidados', 'pilar de quartzo': 'pilares de quartzo',
+  'tijolos de pedra': 'tijolos de pedra', 'tijolos de pedra musgosos': 'tijolos de pedra musgosos',
+  'tijolos de pedra rachados': 'tijolos de pedra rachados', 'tijolos de ardósia': 'tijolos de ardósia',
+  'tijolos do submundo': 'tijolos do submundo', 'tijolos vermelhos do submundo': 'tijolos vermelhos do submundo',
+  'tijolos do fim': 'tijolos do fim',
+  'minério de lápis-lazúli': 'minérios de lápis-lazúli', 'minério de cobre': 'minérios de cobre',
+  'bloco de bambu': 'blocos de bambu', 'bloco de espeleotema': 'blocos de espeleotema', 'bloco de ametista': 'blocos de ametista',
+  'bloco de musgo': 'blocos de musgo', 'bloco de carvão': 'blocos de carvão', 'bloco de ferro': 'blocos de ferro',
+  'bloco de ouro': 'blocos de ouro', 'bloco de diamante': 'blocos de diamante', 'bloco de esmeralda': 'blocos de esmeralda',
+  'bloco de lápis-lazúli': 'blocos de lápis-lazúli', 'bloco de pó vermelho': 'blocos de pó vermelho',
+  'bloco de quartzo': 'blocos de quartzo', 'bloco de cobre': 'blocos de cobre', 'bloco de neve': 'blocos de neve',
+  'bloco de melancia': 'blocos de melancia', 'bloco explosivo': 'blocos explosivos', 'bloco de magma': 'blocos de magma',
+  'vidro vermelho': 'vidros vermelhos', 'vidro azul': 'vidros azuis', 'vidro verde': 'vidros verdes',
+  'vidro amarelo': 'vidros amarelos', 'vidro rosa': 'vidros rosa', 'vidro roxo': 'vidros roxos',
+  'vidro laranja': 'vidros laranja', 'vidro ciano': 'vidros cianos',
+  'lã branca': 'lãs brancas', 'lã vermelha': 'lãs vermelhas', 'lã azul': 'lãs azuis', 'lã verde': 'lãs verdes',
+  'lã amarela': 'lãs amarelas', 'lã rosa': 'lãs rosa', 'lã roxa': 'lãs roxas', 'lã preta': 'lãs pretas',
+  'terracota vermelha': 'terracotas vermelhas', 'terracota azul': 'terracotas azuis', 'terracota verde': 'terracotas verdes',
+  'terracota amarela': 'terracotas amarelas', 'terracota branca': 'terracotas brancas',
+  'concreto branco': 'concretos brancos', 'concreto vermelho': 'concretos vermelhos', 'concreto azul': 'concretos azuis',
+  'concreto verde': 'concretos verdes', 'concreto amarelo': 'concretos amarelos', 'concreto rosa': 'concretos rosa',
+  'concreto cinza': 'concretos cinza', 'concreto preto': 'concretos pretos',
+  'gelo compacto': 'gelos compactos', 'areia vermelha': 'areias vermelhas', 'terra arada': 'terras aradas',
+  'caminho de terra': 'caminhos de terra', 'terra grossa': 'terras grossas', 'terra com raízes': 'terras com raízes',
+  'grama alta': 'gramas altas', 'cogumelo vermelho': 'cogumelos vermelhos', 'cogumelo marrom': 'cogumelos marrons',
+  'pedra luminosa': 'pedras luminosas', 'pedra do submundo': 'pedras do submundo', 'areia das almas': 'areias das almas',
+  'pedra do fim': 'pedras do fim', 'lanterna do mar': 'lanternas do mar', 'pedra negra': 'pedras negras',
+};
+
+// The display name of n units of an item kind. A name of several words
+// missing from PLURAL_NAMES stays as it is rather than get a wrong plural.
 function itemName(type, n) {
   const label = ITEM_LABEL[type] || type;
   if (!(n > 1)) return label;
-  if (type === 'coal') return 'carvões';
-  return NO_PLURAL[type] ? label : label + 's';
+  if (Object.hasOwn(PLURAL_NAMES, label)) return PLURAL_NAMES[label];
+  if (NO_PLURAL[type] || /[\s-]/.test(label)) return label;
+  return label + 's';
 }
