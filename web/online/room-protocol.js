@@ -48,9 +48,11 @@ function greetGuest(id, sentName) {
 }
 
 // The guest's world becomes the host's: generated afresh without this
-// page's own saved edits, then the host's. Saved again with the next change.
+// page's own saved edits (their last change written first), then the
+// host's. Saved again with the next change.
 function takeWelcome(msg) {
   mpTakeIdentity(msg.id, msg.color);
+  flushEdits();
   buildWorld(true);
   for (const c of msg.edits) applySavedEdit(cellKey(c.x, c.y, c.z), c.type);
   markAllChunksDirty();

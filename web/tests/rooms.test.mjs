@@ -77,7 +77,8 @@ test('a guest takes over the host world with its 5,000 edits, and block edits re
     assert.deepEqual(plain(await got(bia, 'block')), [{ x: 50, type: 'glass', id: anaId }, { x: 51, type: 'stone', id: undefined }]);
     assert.deepEqual(plain(await got(host, 'block')), [{ x: 50, type: 'glass', id: undefined }, { x: 50, type: '', id: undefined }]);
 
-    // The guest's store now holds the room's world.
+    // The guest's store now holds the room's world, written a moment after the last change.
+    await ana.waitForFunction(() => (localStorage.getItem(EDITS_KEY) || '').includes('"51,20,50"'));
     const stored = await ana.evaluate(() => JSON.parse(localStorage.getItem(EDITS_KEY)));
     assert.equal(Object.keys(stored).length, 5002);
     assert.equal(stored['30,15,30'], undefined);
