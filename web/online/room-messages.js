@@ -3,8 +3,8 @@
 
 const NAME_MAX = 14;
 const PEER_ID_MAX = 64;
-const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue
-const REMOTE_Y_MAX = 1024;      // flying has no ceiling; this is far above it all
+const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue; flying has no ceiling
+const TURN = 2 * Math.PI;
 const BODY_FORMS = ['normal', 'swarm', 'boat'];
 const CELL_PART = /^\d{1,3}$/;
 
@@ -49,17 +49,35 @@ function isFiniteNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }
 
+// An angle from -π to π: any finite yaw turns the figure the same way. The
+// remainder is exact however large the number.
+function wrapAngle(a) {
+  const r = a % TURN;
+  if (r > Math.PI) return r - TURN;
+  return r < -Math.PI ? r + TURN : r;
+}
+
+// The walk phase only swings limbs through its sine: kept in [0, 2π).
+function wrapPhase(a) {
+  const r = a % TURN;
+  if (r >= 0) return r;
+  return r + TURN < TURN ? r + TURN : 0;
+}
+
 // A player's position record, every field checked, or null: one bad field
-// and the record is dropped, so a peer cannot break anybody's view.
+// and the record is dropped, so a peer cannot break anybody's view. Yaw and
+// walk phase are kept as angles, so that every copy can be sent on.
 function checkPlayerRecord(m) {
   if (!isRecord(m)) return null;
-  if (!numberIn(m.x, 0, W) || !numberIn(m.z, 0, D) || !numberIn(m.y, REMOTE_Y_MIN, REMOTE_Y_MAX)) return null;
+  if (!numberIn(m.x, 0, W) || !numberIn(m.z, 0, D) || !numberIn(m.y, REMOTE_Y_MIN, Infinity)) return null;
   if (!isFiniteNumber(m.yaw) || !isFiniteNumber(m.walk)) return null;
   if (typeof m.moving !== 'boolean' || typeof m.link !== 'boolean') return null;
   if (!BODY_FORMS.includes(m.form) || !numberIn(m.size, ...EFF_RANGE.size)) return null;
   if (m.name !== undefined && typeof m.name !== 'string') return null;
   if (m.color !== undefined && !Number.isSafeInteger(m.color)) return null;
-  const rec = { x: m.x, y: m.y, z: m.z, yaw: m.yaw, walk: m.walk, moving: m.moving, form: m.form, link: m.link, size: m.size };
+  const rec = {
+    x: m.x, y: m.y, z: m.z, yaw: wrapAngle(m.yaw), walk: wrapPhase(m.walk), moving: m.moving, form: m.form, link: m.link, size: m.size,
+  };
   if (m.name !== undefined) rec.name = peerName(m.name);
   if (m.color !== undefined) rec.color = m.color;
   return rec;
@@ -103,10 +121,11 @@ function checkEditsMap(map) {
   return changes;
 }
 
+// At most a full room of players; the host is one of them.
 function checkWelcome(m) {
   if (!isPeerId(m.id)) return null;
   const players = [];
-  for (const p of Array.isArray(m.players) ? m.players : []) {
+  for (const p of Array.isArray(m.players) ? m.players.slice(0, REMOTES_MAX - 1) : []) {
     const rec = checkPlayerRecord(p);
     if (rec && isPeerId(p.id)) players.push(Object.assign({ id: p.id }, rec));
   }

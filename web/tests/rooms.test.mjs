@@ -124,7 +124,7 @@ for (const [hostEngine, guestEngine] of ENGINES.flatMap((a) => ENGINES.filter((b
 const UNPACKABLE_POS = [['x NaN', { x: NaN }], ['y Infinity', { y: Infinity }], ['yaw -Infinity', { yaw: -Infinity }]];
 const BAD_POS = [
   ['y far below', { y: -5000 }], ['x as text', { x: '12' }], ['x past the world', { x: 192.5 }],
-  ['z below 0', { z: -0.1 }], ['y far above', { y: 1e9 }], ['yaw missing', { yaw: undefined }], ['walk as text', { walk: '0' }],
+  ['z below 0', { z: -0.1 }], ['yaw missing', { yaw: undefined }], ['walk as text', { walk: '0' }],
   ['size of a million', { size: 1e6 }], ['size 0', { size: 0 }], ['unknown form', { form: 'ghost' }],
   ['link as text', { link: 'true' }], ['moving as number', { moving: 1 }], ['colour 1.5', { color: 1.5 }],
   ['name as number', { name: 12345 }], ['id as object', { id: {} }],
