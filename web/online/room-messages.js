@@ -32,9 +32,10 @@ function isPeerId(v) {
   return typeof v === 'string' && v.length > 0 && v.length <= PEER_ID_MAX;
 }
 
-// A name from a peer, cut to 14 characters; "" when it sent none.
+// A name from a peer, without control and formatting characters, cut to
+// 14 characters; "" when it sent none.
 function peerName(v) {
-  return typeof v === 'string' ? v.slice(0, NAME_MAX) : '';
+  return typeof v === 'string' ? plainText(v).slice(0, NAME_MAX) : '';
 }
 
 function colorOr(v, fallback) {

@@ -1,7 +1,7 @@
 // Rooms against a hostile or unlucky member, between real pages over
 // loopback WebRTC: raw bytes the library would choke on, a world too large
 // for its packer, records that cannot be sent on, floods of valid messages,
-// and players who are not in the room.
+// players who are not in the room, and names that hide or reorder text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pack } from 'peerjs-js-binarypack';
@@ -207,5 +207,28 @@ test('floods of valid messages cost each one little: one welcome per connection,
     await assertNoErrors(assert, host, ana, bia);
   } finally {
     await closePages(host, ana, bia);
+  }
+});
+
+// Right-to-left override, zero-width space and joiner, NUL, a line separator.
+const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
+
+test('names from peers and from mods lose the characters that hide or reorder text', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, HIDING);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
+    await ana.evaluate((name) => mp.hostConn.send(Object.assign(mpMyState(), { name: name + '\u2066xxxxxxxxxxxxxx' })), HIDING);
+    await host.waitForFunction((id) => remotes[id].name !== 'Ana Lu', anaId);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu' + 'x'.repeat(8));
+
+    const mod = await host.evaluate((name) => normalizeModData({ name: name + '!', author: '\u202dTavu\ufeff', desc: 'a\u0007b' }), HIDING);
+    assert.deepEqual([mod.name, mod.author, mod.desc], ['Ana Lu!', 'Tavu', 'ab']);
+    await assertNoErrors(assert, host, ana);
+  } finally {
+    await closePages(host, ana);
   }
 });
