@@ -6,7 +6,7 @@ const PEER_ID_MAX = 64;
 const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue; flying has no ceiling
 const TURN = 2 * Math.PI;
 const BODY_FORMS = ['normal', 'swarm', 'boat'];
-const CELL_PART = /^\d{1,3}$/;
+const CELL_DIGITS = 3;
 
 const MESSAGE_CHECKS = {
   hello: (m) => ({ t: 'hello', name: peerName(m.name) }),
@@ -109,17 +109,40 @@ function checkBlockChange(x, y, z, type) {
   return { x, y, z, type };
 }
 
-// The host's edits map ("x,y,z" -> key) as a list of valid changes.
+// The host's edits map ("x,y,z" -> key) as a list of valid changes. The
+// cell keys are read character by character: a welcome may hold an edit
+// for every cell of the world.
 function checkEditsMap(map) {
   const changes = [];
   if (!isRecord(map)) return changes;
   for (const name of Object.keys(map)) {
-    const parts = name.split(',');
-    if (parts.length !== 3 || !parts.every((p) => CELL_PART.test(p))) continue;
-    const change = checkBlockChange(Number(parts[0]), Number(parts[1]), Number(parts[2]), map[name]);
-    if (change) changes.push(change);
+    const type = map[name];
+    if (typeof type !== 'string' || (type !== '' && !Object.hasOwn(TYPE_ID, type))) continue;
+    const cell = readCellKey(name);
+    if (cell && inWorld(cell[0], cell[1], cell[2])) changes.push({ x: cell[0], y: cell[1], z: cell[2], type });
   }
   return changes;
+}
+
+// Three whole numbers of one to three digits joined by commas ("12,6,15")
+// as [x, y, z]; null for anything else.
+function readCellKey(name) {
+  const cell = [0, 0, 0];
+  let part = 0, digits = 0;
+  for (let i = 0; i < name.length; i++) {
+    const c = name.charCodeAt(i);
+    if (c === 44) {
+      if (digits === 0 || part === 2) return null;
+      part++;
+      digits = 0;
+    } else if (c >= 48 && c <= 57 && digits < CELL_DIGITS) {
+      cell[part] = cell[part] * 10 + c - 48;
+      digits++;
+    } else {
+      return null;
+    }
+  }
+  return part === 2 && digits > 0 ? cell : null;
 }
 
 // At most a full room of players; the host is one of them.

@@ -65,7 +65,7 @@ function takeWelcome(msg) {
   mpTakeIdentity(msg.id, msg.color);
   flushEdits();
   buildWorld(true);
-  for (const c of msg.edits) applySavedEdit(cellKey(c.x, c.y, c.z), c.type);
+  for (const c of msg.edits) applyRoomEdit(c.x, c.y, c.z, c.type);
   markAllChunksDirty();
   clearRemotes();
   addRemote(HOST_KEY, HOST_NAME, 0);

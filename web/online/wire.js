@@ -5,6 +5,9 @@
 // trusts the counts it declares.
 
 const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours is deeper
+// No map or array of a room message holds more than the world has cells
+// (a welcome's edits, at most one per cell).
+const PACK_ENTRIES_MAX = W * D * H;
 const PACK_KEPT_BYTES = 64 * 1024; // the writer's buffer is kept between messages up to this size
 const PROTO_KEY = [...'__proto__'].map((c) => c.charCodeAt(0));
 // Scalars by type byte: how many bytes follow it.
@@ -133,9 +136,10 @@ function packNumber(out, v) {
 }
 
 // True when the bytes hold exactly one message whose every declared length
-// and count fits in the bytes that follow it, at most PACK_DEPTH_MAX deep,
-// with text keys only (never "__proto__") and only the types the library
-// writes. One pass over the bytes at most, whatever they declare.
+// and count fits in the bytes that follow it, at most PACK_DEPTH_MAX deep
+// and PACK_ENTRIES_MAX entries wide, with text keys only (never
+// "__proto__") and only the types the library writes. One pass over the
+// bytes at most, whatever they declare.
 function checkPacked(bytes) {
   const end = bytes.length;
   const outerItems = [], outerMap = [];
@@ -158,7 +162,7 @@ function checkPacked(bytes) {
     if (item.kind === 'array' || item.kind === 'map') {
       const count = item.kind === 'map' ? 2 * item.size : item.size;
       // Every item takes at least one byte.
-      if (count > end - pos || outerItems.length >= PACK_DEPTH_MAX) return false;
+      if (count > end - pos || item.size > PACK_ENTRIES_MAX || outerItems.length >= PACK_DEPTH_MAX) return false;
       outerItems.push(items);
       outerMap.push(inMap);
       items = count;

@@ -94,6 +94,14 @@ test('a message whose declared lengths or counts do not fit its bytes is refused
     // Everything the library itself packs passes, and so does the deepest honest nesting.
     const good = SAME_AS_LIBRARY.map(([, v]) => bytesOf(pack(v))).concat([nested(8), bytesOf(pack({ __peerData: 1, n: 0, total: 2, data: new Uint8Array(300) }))]);
     assert.deepEqual(await check(good), good.map(() => true));
+    // A map as wide as the world has cells passes; a wider one is refused
+    // from its header, whatever follows.
+    const wide = await page.evaluate(() => [W * D * H, W * D * H + 1].map((n) => {
+      const b = new Uint8Array(5 + 2 * n).fill(0xb0);
+      b.set([0xdf, n >>> 24, (n >>> 16) & 0xff, (n >>> 8) & 0xff, n & 0xff]);
+      return checkPacked(b);
+    }));
+    assert.deepEqual(wide, [true, false]);
     // Every cut of a welcome is refused.
     const welcome = bytesOf(pack(SAME_AS_LIBRARY.at(-1)[1]));
     const cuts = Array.from({ length: welcome.length }, (_, n) => welcome.slice(0, n));

@@ -210,6 +210,31 @@ test('floods of valid messages cost each one little: one welcome per connection,
   }
 });
 
+test('a welcome that cannot be sent is told once and the guest hears at once that joining failed', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env);
+  try {
+    await host.evaluate(() => {
+      const pack = packMessage;
+      window.packMessage = (msg) => { if (msg.t === 'welcome') throw new Error('sem espaço'); return pack(msg); };
+      window.__warned = [];
+      console.warn = (text) => window.__warned.push(text);
+    });
+    const code = await createRoom(host, 'Dona');
+    for (let k = 0; k < 2; k++) {
+      await guest.fill('#mpCode', code);
+      await guest.click('#mpJoin');
+      await guest.waitForFunction(() => mp.role === null && !mp.connecting);
+      assert.equal(await guest.evaluate(() => $('mpStatus').textContent), '😢 Não consegui entrar na sala. Confira o código e a internet!');
+    }
+    assert.deepEqual(await host.evaluate(() => [window.__warned, Object.keys(remotes).length, $('mpPlayers').textContent]),
+      [['Sala: uma mensagem "welcome: sem espaço" não pôde ser enviada.'], 0, '👥 Na sala: Dona']);
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
 // Right-to-left override, zero-width space and joiner, NUL, a line separator.
 const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
 

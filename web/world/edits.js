@@ -46,6 +46,13 @@ function loadEdits() {
   } catch (e) { /* generated world only */ }
 }
 
+// An edit received from a room, already checked: written and kept, as a
+// saved one is, under its cell key.
+function applyRoomEdit(x, y, z, type) {
+  setBlockRaw(x, y, z, type);
+  edits[cellKey(x, y, z)] = type;
+}
+
 // One saved member: a cell key of three whole numbers and a block-key text.
 // A cell outside the world changes nothing but is kept (and so sent on).
 function applySavedEdit(name, value) {
