@@ -4,28 +4,42 @@
 //   the host's send to the guest, the guest taking it over, and the time
 //   from its arrival to the end of the first frame drawn with the host's
 //   world (script only, and with the software GL's drawing finished);
-// - position traffic per second with a host and three guests playing.
+// - position traffic per second with a host and three guests playing;
+// - a guest joining a host with 50,000 saved edits (light 2D pages): the
+//   host's packing, the welcome's way and the take-over;
+// - a flood of 10,000 valid block messages from one guest: the longest
+//   main-thread gap of the host and of another guest who gets them relayed,
+//   the time to take them all, and one local edit on the host afterwards;
+//   in Chromium also with the host's CPU throttled 4x (a phone).
 // Prints medians, one column per engine (every page of a column in that
 // engine); run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
 // Chromium alone).
-//   node bench/rooms.mjs [joins] [traffic seconds]
+//   node bench/rooms.mjs [joins] [traffic seconds] [large joins] [floods]
 import { startGame, stopGame, openGame, LIGHT_2D, WEBGL } from '../web/tests/harness.mjs';
 import { startSignalling, pointPeerAt, createRoom, joinRoom } from '../web/tests/room-fixtures.mjs';
-import { median, perEngine, row, columns } from './engines.mjs';
+import { median, na, perEngine, row, columns } from './engines.mjs';
 
 const JOINS = Number(process.argv[2]) || 7;
 const TRAFFIC_SECONDS = Number(process.argv[3]) || 10;
 const EDITS = 5000;
+const LARGE_JOINS = Number(process.argv[4]) || 3;
+const LARGE_EDITS = 50000;
+const FLOOD = 10000;
+const FLOOD_RUNS = Number(process.argv[5]) || 3;
+const PHONE_SLOWDOWN = 4;
 
 const ms = (v) => v.toFixed(1) + ' ms';
 const spread = (xs) => `${ms(median(xs))} (best ${ms(Math.min(...xs))}, worst ${ms(Math.max(...xs))})`;
 
 const ROOM_VIEW = { width: 480, height: 320 };
 
-function hostEdits() {
+// n edits high above the ground, 10,000 to a layer.
+function hostEdits(n = EDITS) {
   const kinds = ['stone', 'glass', 'sand', 'brick', ''];
   const map = {};
-  for (let i = 0; i < EDITS; i++) map[`${40 + (i % 100)},16,${40 + Math.floor(i / 100)}`] = kinds[i % kinds.length];
+  for (let i = 0; i < n; i++) {
+    map[`${40 + (i % 100)},${16 + Math.floor(i / 10000)},${40 + (Math.floor(i / 100) % 100)}`] = kinds[i % kinds.length];
+  }
   return map;
 }
 
@@ -62,7 +76,7 @@ function watchSends() {
   const send = sendTo;
   window.sendTo = (conn, msg) => {
     if (msg && msg.t === 'welcome') window.__sent.push(performance.timeOrigin + performance.now());
-    send(conn, msg);
+    return send(conn, msg);
   };
 }
 
@@ -95,6 +109,135 @@ function roomPage(env, engine, { query = LIGHT_2D, viewport = ROOM_VIEW, initScr
 
 async function closePages(...pages) {
   for (const p of pages) await p.close();
+}
+
+// In a page: the longest stretch the main thread gave no turn to a 10 ms
+// timer, from start() to stop(), in milliseconds beyond the 10 ms.
+function watchGaps() {
+  const TICK = 10;
+  const w = window.__gaps = { longest: 0, last: 0, timer: 0 };
+  w.start = () => {
+    w.longest = 0;
+    w.last = performance.now();
+    clearInterval(w.timer);
+    w.timer = setInterval(() => {
+      const now = performance.now();
+      w.longest = Math.max(w.longest, now - w.last - TICK);
+      w.last = now;
+    }, TICK);
+  };
+  w.stop = () => {
+    clearInterval(w.timer);
+    w.longest = Math.max(w.longest, performance.now() - w.last - TICK);
+    return w.longest;
+  };
+}
+
+// In the host: how long each greeting (packing and queuing the welcome) took.
+function watchGreetings() {
+  const greet = greetGuest;
+  window.__greet = [];
+  window.greetGuest = (...args) => {
+    const t = performance.now();
+    greet(...args);
+    window.__greet.push({ start: performance.timeOrigin + t, took: performance.now() - t });
+  };
+}
+
+// In the guest: when the welcome arrives and how long taking it over took.
+function watchTakeOver() {
+  const receive = guestReceive;
+  window.__taken = [];
+  window.guestReceive = (raw) => {
+    if (!raw || raw.t !== 'welcome') { receive(raw); return; }
+    const t = performance.now();
+    receive(raw);
+    window.__taken.push({ arrived: performance.timeOrigin + t, took: performance.now() - t, edits: Object.keys(edits).length });
+  };
+}
+
+// A guest joining a host with LARGE_EDITS edits, LARGE_JOINS times; a join
+// that gets no welcome ends the measurement with the guest's status.
+async function measureLargeWelcome(env, engine) {
+  const host = await roomPage(env, engine, { initScripts: [[storeEdits, hostEdits(LARGE_EDITS)]] });
+  const guest = await roomPage(env, engine);
+  try {
+    await host.evaluate(watchGreetings);
+    await host.evaluate(watchGaps);
+    await guest.evaluate(watchTakeOver);
+    const code = await createRoom(host, 'Dona');
+    const runs = [];
+    for (let k = 0; k < LARGE_JOINS; k++) {
+      await host.evaluate(() => window.__gaps.start());
+      await guest.fill('#mpName', 'Ana');
+      await guest.fill('#mpCode', code);
+      await guest.click('#mpJoin');
+      await guest.waitForFunction(() => mp.myId !== '' || (!mp.connecting && mp.role === null), null, { timeout: 60000 });
+      const joined = await guest.evaluate(() => ({ ok: mp.myId !== '', status: $('mpStatus').textContent }));
+      const gap = await host.evaluate(() => window.__gaps.stop());
+      if (!joined.ok) return { failed: joined.status };
+      const greet = await host.evaluate((k) => window.__greet[k], k);
+      const taken = await guest.evaluate((k) => window.__taken[k], k);
+      runs.push({ greet: greet.took, way: taken.arrived - greet.start - greet.took, taken: taken.took, edits: taken.edits, gap });
+      await guest.click('#mpLeave');
+      await host.waitForFunction(() => Object.keys(remotes).length === 0);
+    }
+    return { runs };
+  } finally {
+    await closePages(host, guest);
+  }
+}
+
+// FLOOD_RUNS floods, each between fresh pages.
+async function measureFloods(env, engine, slowdown = 1) {
+  const runs = [];
+  for (let k = 0; k < FLOOD_RUNS; k++) runs.push(await measureFlood(env, engine, slowdown));
+  return runs;
+}
+
+// FLOOD block messages sent at once by one guest (each a new cell), with a
+// second guest in the room; `slowdown` throttles the host's CPU (Chromium).
+async function measureFlood(env, engine, slowdown) {
+  const host = await roomPage(env, engine, { initScripts: [watchGaps] });
+  const attacker = await roomPage(env, engine);
+  const other = await roomPage(env, engine, { initScripts: [watchGaps] });
+  let cdp = null;
+  try {
+    const code = await createRoom(host, 'Dona');
+    await joinRoom(attacker, code, 'Ana');
+    await joinRoom(other, code, 'Bia');
+    if (slowdown > 1) {
+      cdp = await host.context.newCDPSession(host.pw);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
+    }
+    for (const p of [host, other]) await p.evaluate(() => window.__gaps.start());
+    const t0 = await host.evaluate(() => performance.timeOrigin + performance.now());
+    await attacker.evaluate((n) => {
+      for (let i = 0; i < n; i++) {
+        mp.hostConn.send({ t: 'block', x: i % 192, y: 20, z: Math.floor(i / 192) % 192, type: i % 2 ? 'stone' : 'glass' });
+      }
+    }, FLOOD);
+    const last = [(FLOOD - 1) % 192, 20, Math.floor((FLOOD - 1) / 192) % 192];
+    const waitLast = (p) => p.waitForFunction(([x, y, z]) => getBlock(x, y, z) !== null, last, { timeout: 600000 });
+    await waitLast(host);
+    const took = await host.evaluate((t0) => performance.timeOrigin + performance.now() - t0, t0);
+    await waitLast(other);
+    const gaps = [await host.evaluate(() => window.__gaps.stop()), await other.evaluate(() => window.__gaps.stop())];
+    // One edit of the host's own now, as a player would make it.
+    const ownEdit = await host.evaluate(() => {
+      const times = [];
+      for (let i = 0; i < 9; i++) {
+        const t = performance.now();
+        setBlock(5 + i, 21, 5, 'stone');
+        times.push(performance.now() - t);
+      }
+      return times.sort((a, b) => a - b)[4];
+    });
+    return { took, host: gaps[0], other: gaps[1], ownEdit };
+  } finally {
+    if (cdp) await cdp.detach().catch(() => {});
+    await closePages(host, attacker, other);
+  }
 }
 
 async function measure(env, engine) {
@@ -137,7 +280,12 @@ async function measure(env, engine) {
 const env = await startGame({ rooms: true, fineTimers: true });
 try {
   env.signal = await startSignalling();
-  const r = await perEngine((engine) => measure(env, engine));
+  const r = await perEngine(async (engine) => ({
+    ...(await measure(env, engine)),
+    large: await measureLargeWelcome(env, engine),
+    flood: await measureFloods(env, engine),
+    phoneFlood: engine === 'chromium' ? await measureFloods(env, engine, PHONE_SLOWDOWN) : na('no CPU throttling in Firefox'),
+  }));
   columns();
   const marks = (fn) => (t) => spread(t.marks.map(fn));
   console.log(`welcome with ${EDITS} edits, ${JOINS} joins (guest at 1280x720, software WebGL):`);
@@ -150,6 +298,23 @@ try {
   row('  our script in all (take-over + render())       ', r, marks((m) => m.taken + m.renderScript));
   row('  welcome -> end of that render()                ', r, marks((m) => m.script));
   row('  welcome -> that frame drawn (gl.finish)        ', r, marks((m) => m.drawn));
+
+  const large = (fn) => (t) => (t.large.failed ? na(`no welcome: "${t.large.failed}"`) : fn(t.large.runs));
+  console.log(`welcome with ${LARGE_EDITS} edits, ${LARGE_JOINS} joins (light 2D pages):`);
+  row('  host: greeting (packing and queuing the welcome)', r, large((rs) => spread(rs.map((x) => x.greet))));
+  row('  its way to the guest (chunks, checks, unpacking)', r, large((rs) => spread(rs.map((x) => x.way))));
+  row('  guest: taking it over                         ', r, large((rs) => `${spread(rs.map((x) => x.taken))}, ${rs[0].edits} edits kept`));
+  row('  host: longest main-thread gap during the join ', r, large((rs) => spread(rs.map((x) => x.gap))));
+  const flood = (key, fn) => (t) => (t[key].na ? t[key] : fn(t[key]));
+  console.log(`a flood of ${FLOOD} valid block messages from one guest, ${FLOOD_RUNS} runs (light 2D pages; `
+    + 'longest main-thread gap beyond a 10 ms timer):');
+  for (const [key, label] of [['flood', 'as they come'], ['phoneFlood', `host's CPU ${PHONE_SLOWDOWN}x slower (a phone)`]]) {
+    console.log(`  ${label}:`);
+    row('    host: longest gap                         ', r, flood(key, (rs) => spread(rs.map((x) => x.host))));
+    row('    the other guest: longest gap              ', r, flood(key, (rs) => spread(rs.map((x) => x.other))));
+    row('    host: all taken in                        ', r, flood(key, (rs) => spread(rs.map((x) => x.took))));
+    row('    host: one edit of its own afterwards      ', r, flood(key, (rs) => `${median(rs.map((x) => x.ownEdit)).toFixed(2)} ms`));
+  }
 
   console.log(`position traffic over ${TRAFFIC_SECONDS} s with a host and three guests (light 2D mode):`);
   for (let k = 0; k < 4; k++) {

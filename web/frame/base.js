@@ -18,6 +18,15 @@ function hash3(x, y, z) {
   return n - Math.floor(n);
 }
 
+// Control and formatting characters (NUL, bidi overrides, zero-width marks,
+// line separators) hide or reorder the text around them: names from peers
+// and mods lose them before they are shown.
+const HIDDEN_CHARS = /[\p{Cc}\p{Cf}\u2028\u2029]/gu;
+
+function plainText(s) {
+  return String(s).replace(HIDDEN_CHARS, '');
+}
+
 const ESC_HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 // Every text from a player or a peer passes this before it enters markup.

@@ -65,7 +65,7 @@ function modNum(v, min, max) {
 }
 
 function modText(v, max) {
-  return typeof v === 'string' ? v.trim().slice(0, max) : '';
+  return typeof v === 'string' ? plainText(v).trim().slice(0, max) : '';
 }
 
 function modEmoji(v) {

@@ -191,14 +191,28 @@ async function importModFile(file) {
     return refuseModFile(err && err.code === 'sem-deflate' ? MSG_NO_DEFLATE : MSG_BROKEN);
   }
   if (!mods.length) return refuseModFile(ext === 'jar' ? MSG_FOREIGN_JAR : MSG_NO_MOD_INSIDE);
-  const installed = installModsFromData(mods);
+  const { installed, leftOut } = installModsFromData(mods);
+  if (!installed.length) return refuseModFile(MSG_MODS_FULL);
   const names = installed.map((m) => m.emoji + ' ' + m.name);
-  modsMsg(installed.length === 1
+  modsMsg((installed.length === 1
     ? '🎉 Mod instalado: ' + names[0] + ' 🎉 — já está LIGADO!'
-    : '🎉 ' + installed.length + ' mods instalados: ' + names.join(' · ') + ' 🎉 — já estão LIGADOS!');
-  modsToast('🎉 Mod instalado: ' + names[0] + (installed.length > 1 ? ' e mais ' + (installed.length - 1) : '') + ' 🎉', 3800);
+    : '🎉 ' + installed.length + ' mods instalados: ' + names.join(' · ') + ' 🎉 — já estão LIGADOS!')
+    + (leftOut ? ' ' + leftOutText(leftOut) + ': cabem só ' + MAX_CUSTOM_MODS + ' mods seus. Apague algum para instalar mais.' : ''));
+  modsToast(leftOut
+    ? '🎉 ' + countText(installed.length, 'mod instalado', 'mods instalados') + ', ' + leftOutText(leftOut) + ' 🎉'
+    : '🎉 Mod instalado: ' + names[0] + (installed.length > 1 ? ' e mais ' + (installed.length - 1) : '') + ' 🎉', 3800);
   sfx('quest');
   return true;
+}
+
+// "1 mod instalado", "3 mods instalados".
+function countText(n, one, many) {
+  return n + ' ' + (n === 1 ? one : many);
+}
+
+// How many new mods found no room among the player's own.
+function leftOutText(n) {
+  return '⚠️ ' + countText(n, 'ficou de fora', 'ficaram de fora');
 }
 
 function refuseModFile(msg) {

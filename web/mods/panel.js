@@ -15,6 +15,7 @@ const MOD_CLICKS = [
 const MOD_OPTION_BUTTONS = { modOptApples: 'apples', modOptFast: 'fastbreak', modOptVoxel: 'voxelBody' };
 const MOD_CLICK_SELECTOR = MOD_CLICKS.map(([attr]) => '[' + attr + ']')
   .concat(Object.keys(MOD_OPTION_BUTTONS).map((id) => '#' + id)).join(',');
+const MSG_MODS_FULL = '😅 Não cabe mais nenhum mod seu: o máximo é ' + MAX_CUSTOM_MODS + '. Apague algum e tente de novo!';
 const ROOM_NOTES = {
   guest: '🌐 Na sala, céu/blocos/dia seguem quem criou a sala. Pulo, velocidade e tamanho são seus!',
   host: '🌐 Você criou a sala: céu/blocos/dia dos seus mods valem para todo mundo!',
@@ -138,14 +139,18 @@ function modsOffAll() {
 }
 
 // Validated records in order: an equal mod (same share code) is reused,
-// anything else becomes a new custom mod; all end up switched on.
+// anything else becomes a new custom mod while there is room; all end up
+// switched on. A new mod beyond the room is left out, never one of the
+// player's own pushed out: { installed, leftOut } says how many of each.
 function installModsFromData(list) {
   const installed = [];
+  let leftOut = 0;
   let worldMod = null;
   for (const raw of list || []) {
     const data = normalizeModData(raw);
     if (!data) continue;
     let m = allMods().find((x) => sameModCode(x, data));
+    if (!m && customMods.length >= MAX_CUSTOM_MODS) { leftOut++; continue; }
     if (!m) {
       m = Object.assign({ id: newCustomModId() }, data, { custom: true });
       addCustomMod(m);
@@ -157,7 +162,7 @@ function installModsFromData(list) {
   trimCustomMods();
   commitMods();
   if (worldMod) hostBroadcastMods(worldMod, true);
-  return installed;
+  return { installed, leftOut };
 }
 
 function importMod() {
@@ -168,7 +173,12 @@ function importMod() {
     sfx('error');
     return;
   }
-  const m = installModsFromData([data])[0];
+  const m = installModsFromData([data]).installed[0];
+  if (!m) {
+    modsMsg(MSG_MODS_FULL);
+    sfx('error');
+    return;
+  }
   field.value = '';
   modsMsg('🎉 Mod instalado: ' + m.emoji + ' ' + m.name + ' — já está LIGADO!');
   modsToast('🎉 Mod instalado: ' + m.name, 3200);
@@ -229,6 +239,8 @@ function wireModsPanel() {
   onClick($('modSave'), saveCustomMod);
   onClick($('modCopy'), copyModCode);
   onClick($('modImportBtn'), importMod);
+  // No code is longer: a huge paste is cut at once instead of held by the field.
+  $('modImport').maxLength = MOD_CODE_PREFIX.length + MAX_MOD_CODE;
   $('modImport').addEventListener('keydown', (ev) => { if (ev.key === 'Enter') importMod(); });
   for (const id of Object.keys(BUILDER_SLIDERS)) {
     const input = $(id);

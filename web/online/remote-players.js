@@ -7,12 +7,16 @@ const HOST_KEY = 'host';
 const FRIEND_NAME = 'Amigo';
 const HOST_NAME = 'Dono da sala';
 const POS_FIELDS = ['x', 'y', 'z', 'yaw', 'walk', 'moving', 'form', 'link', 'size'];
+// Far above any real room: each player costs every page a figure and a name tag.
+const REMOTES_MAX = 64;
 
 // No prototype, so no peer id can name one of its members.
 let remotes = Object.create(null);
 
 // A newly announced player stands at the spawn point until it says otherwise.
+// Null when the room is full here.
 function addRemote(key, name, color) {
+  if (!remotes[key] && remotesFull()) return null;
   remotes[key] = {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, yaw: 0, walk: 0, moving: false,
     form: 'normal', link: false, size: 1, name: name || FRIEND_NAME, color: color || 0,
@@ -20,9 +24,11 @@ function addRemote(key, name, color) {
   return remotes[key];
 }
 
-// Copies a checked position record over the player's, creating it if new.
+// Copies a checked position record over a known player's; a record about
+// anybody else is ignored (null).
 function placeRemote(key, rec) {
-  const r = remotes[key] || addRemote(key, FRIEND_NAME, 0);
+  const r = remotes[key];
+  if (!r) return null;
   for (const f of POS_FIELDS) r[f] = rec[f];
   if (rec.name !== undefined) r.name = rec.name;
   if (rec.color !== undefined) r.color = rec.color;
@@ -30,6 +36,8 @@ function placeRemote(key, rec) {
 }
 
 function isRemote(key) { return key in remotes; }
+
+function remotesFull() { return Object.keys(remotes).length >= REMOTES_MAX; }
 
 function remoteName(key) { return remotes[key] ? remotes[key].name : ''; }
 

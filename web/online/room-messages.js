@@ -3,10 +3,10 @@
 
 const NAME_MAX = 14;
 const PEER_ID_MAX = 64;
-const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue
-const REMOTE_Y_MAX = 1024;      // flying has no ceiling; this is far above it all
+const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue; flying has no ceiling
+const TURN = 2 * Math.PI;
 const BODY_FORMS = ['normal', 'swarm', 'boat'];
-const CELL_PART = /^\d{1,3}$/;
+const CELL_DIGITS = 3;
 
 const MESSAGE_CHECKS = {
   hello: (m) => ({ t: 'hello', name: peerName(m.name) }),
@@ -32,9 +32,10 @@ function isPeerId(v) {
   return typeof v === 'string' && v.length > 0 && v.length <= PEER_ID_MAX;
 }
 
-// A name from a peer, cut to 14 characters; "" when it sent none.
+// A name from a peer, without control and formatting characters, cut to
+// 14 characters; "" when it sent none.
 function peerName(v) {
-  return typeof v === 'string' ? v.slice(0, NAME_MAX) : '';
+  return typeof v === 'string' ? plainText(v).slice(0, NAME_MAX) : '';
 }
 
 function colorOr(v, fallback) {
@@ -49,17 +50,35 @@ function isFiniteNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }
 
+// An angle from -π to π: any finite yaw turns the figure the same way. The
+// remainder is exact however large the number.
+function wrapAngle(a) {
+  const r = a % TURN;
+  if (r > Math.PI) return r - TURN;
+  return r < -Math.PI ? r + TURN : r;
+}
+
+// The walk phase only swings limbs through its sine: kept in [0, 2π).
+function wrapPhase(a) {
+  const r = a % TURN;
+  if (r >= 0) return r;
+  return r + TURN < TURN ? r + TURN : 0;
+}
+
 // A player's position record, every field checked, or null: one bad field
-// and the record is dropped, so a peer cannot break anybody's view.
+// and the record is dropped, so a peer cannot break anybody's view. Yaw and
+// walk phase are kept as angles, so that every copy can be sent on.
 function checkPlayerRecord(m) {
   if (!isRecord(m)) return null;
-  if (!numberIn(m.x, 0, W) || !numberIn(m.z, 0, D) || !numberIn(m.y, REMOTE_Y_MIN, REMOTE_Y_MAX)) return null;
+  if (!numberIn(m.x, 0, W) || !numberIn(m.z, 0, D) || !numberIn(m.y, REMOTE_Y_MIN, Infinity)) return null;
   if (!isFiniteNumber(m.yaw) || !isFiniteNumber(m.walk)) return null;
   if (typeof m.moving !== 'boolean' || typeof m.link !== 'boolean') return null;
   if (!BODY_FORMS.includes(m.form) || !numberIn(m.size, ...EFF_RANGE.size)) return null;
   if (m.name !== undefined && typeof m.name !== 'string') return null;
   if (m.color !== undefined && !Number.isSafeInteger(m.color)) return null;
-  const rec = { x: m.x, y: m.y, z: m.z, yaw: m.yaw, walk: m.walk, moving: m.moving, form: m.form, link: m.link, size: m.size };
+  const rec = {
+    x: m.x, y: m.y, z: m.z, yaw: wrapAngle(m.yaw), walk: wrapPhase(m.walk), moving: m.moving, form: m.form, link: m.link, size: m.size,
+  };
   if (m.name !== undefined) rec.name = peerName(m.name);
   if (m.color !== undefined) rec.color = m.color;
   return rec;
@@ -90,23 +109,47 @@ function checkBlockChange(x, y, z, type) {
   return { x, y, z, type };
 }
 
-// The host's edits map ("x,y,z" -> key) as a list of valid changes.
+// The host's edits map ("x,y,z" -> key) as a list of valid changes. The
+// cell keys are read character by character: a welcome may hold an edit
+// for every cell of the world.
 function checkEditsMap(map) {
   const changes = [];
   if (!isRecord(map)) return changes;
   for (const name of Object.keys(map)) {
-    const parts = name.split(',');
-    if (parts.length !== 3 || !parts.every((p) => CELL_PART.test(p))) continue;
-    const change = checkBlockChange(Number(parts[0]), Number(parts[1]), Number(parts[2]), map[name]);
-    if (change) changes.push(change);
+    const type = map[name];
+    if (typeof type !== 'string' || (type !== '' && !Object.hasOwn(TYPE_ID, type))) continue;
+    const cell = readCellKey(name);
+    if (cell && inWorld(cell[0], cell[1], cell[2])) changes.push({ x: cell[0], y: cell[1], z: cell[2], type });
   }
   return changes;
 }
 
+// Three whole numbers of one to three digits joined by commas ("12,6,15")
+// as [x, y, z]; null for anything else.
+function readCellKey(name) {
+  const cell = [0, 0, 0];
+  let part = 0, digits = 0;
+  for (let i = 0; i < name.length; i++) {
+    const c = name.charCodeAt(i);
+    if (c === 44) {
+      if (digits === 0 || part === 2) return null;
+      part++;
+      digits = 0;
+    } else if (c >= 48 && c <= 57 && digits < CELL_DIGITS) {
+      cell[part] = cell[part] * 10 + c - 48;
+      digits++;
+    } else {
+      return null;
+    }
+  }
+  return part === 2 && digits > 0 ? cell : null;
+}
+
+// At most a full room of players; the host is one of them.
 function checkWelcome(m) {
   if (!isPeerId(m.id)) return null;
   const players = [];
-  for (const p of Array.isArray(m.players) ? m.players : []) {
+  for (const p of Array.isArray(m.players) ? m.players.slice(0, REMOTES_MAX - 1) : []) {
     const rec = checkPlayerRecord(p);
     if (rec && isPeerId(p.id)) players.push(Object.assign({ id: p.id }, rec));
   }

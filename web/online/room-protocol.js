@@ -15,13 +15,15 @@ const GUEST_ACTIONS = {
 
 // A guest's message on the host. Whatever id it claims, copies go out with
 // the sender's own; "welcome", "join" and "mods" are the host's to send.
+// Until its hello and after its goodbye a guest is not in the room: nothing
+// of it is passed on or followed.
 function hostReceive(senderId, raw) {
   const msg = checkMessage(raw);
   if (!msg) return;
   if (msg.t === 'hello') { greetGuest(senderId, msg.name); return; }
-  if (!RELAYED_KINDS.includes(msg.t)) return;
+  if (!RELAYED_KINDS.includes(msg.t) || !isRemote(senderId)) return;
   msg.id = senderId;
-  for (const id of Object.keys(mp.conns)) if (id !== senderId) sendTo(mp.conns[id], msg);
+  mpSendAllBut(senderId, msg);
   if (msg.t === 'pos') followPlayer(senderId, msg);
   else if (msg.t === 'block') applyRoomBlock(msg);
   else friendLeft(msg);
@@ -33,14 +35,22 @@ function guestReceive(raw) {
 }
 
 // A new guest gets the next shirt colour, the host's world and everybody
-// in it; then all guests hear of it.
+// in it; then all guests hear of it. One welcome per connection: a hello
+// again is ignored. A welcome that cannot go out closes the connection, so
+// the guest hears at once that it did not get in.
 function greetGuest(id, sentName) {
+  if (!claimWelcome(id)) return;
   const name = sentName || FRIEND_NAME;
   const color = (remotePlayersExcept(id).length + 1) % MP_COLORS.length;
-  addRemote(id, name, color);
-  sendTo(mp.conns[id], {
+  if (!addRemote(id, name, color)) { dropGuest(id); return; }
+  const welcome = {
     t: 'welcome', id, color, edits, world: worldModState(), host: mpMyState(), players: remotePlayersExcept(id),
-  });
+  };
+  if (!sendTo(mp.conns[id], welcome)) {
+    removeRemote(id);
+    dropGuest(id);
+    return;
+  }
   mpSendAll({ t: 'join', id, name, color });
   toast('👋 ' + name + ' entrou na sala!', 3200);
   sfx('quest');
@@ -48,16 +58,21 @@ function greetGuest(id, sentName) {
 }
 
 // The guest's world becomes the host's: generated afresh without this
-// page's own saved edits, then the host's. Saved again with the next change.
+// page's own saved edits (their last change written first), then the
+// host's. Saved again with the next change. Only the first welcome counts.
 function takeWelcome(msg) {
+  if (mp.myId) return;
   mpTakeIdentity(msg.id, msg.color);
+  flushEdits();
   buildWorld(true);
-  for (const c of msg.edits) applySavedEdit(cellKey(c.x, c.y, c.z), c.type);
+  for (const c of msg.edits) applyRoomEdit(c.x, c.y, c.z, c.type);
   markAllChunksDirty();
   clearRemotes();
-  const host = msg.host ? placeRemote(HOST_KEY, msg.host) : addRemote(HOST_KEY, HOST_NAME, 0);
-  if (!(msg.host && msg.host.name)) host.name = HOST_NAME;
-  for (const p of msg.players) if (p.id !== msg.id && p.id !== HOST_KEY) placeRemote(p.id, p);
+  addRemote(HOST_KEY, HOST_NAME, 0);
+  if (msg.host) placeRemote(HOST_KEY, Object.assign({}, msg.host, { name: msg.host.name || HOST_NAME }));
+  for (const p of msg.players) {
+    if (p.id !== msg.id && p.id !== HOST_KEY && addRemote(p.id, p.name, p.color)) placeRemote(p.id, p);
+  }
   setHostWorldMods(msg.world, false);
   mpStatus('✅ Você entrou na sala ' + mp.code + '! Jogando junto 🎉');
   toast('🌐 Você entrou na sala! O mundo é o do seu amigo.', 3600);
@@ -66,7 +81,7 @@ function takeWelcome(msg) {
 
 function friendJoined(msg) {
   if (msg.id === mp.myId || msg.id === HOST_KEY || isRemote(msg.id)) return;
-  addRemote(msg.id, msg.name || FRIEND_NAME, msg.color);
+  if (!addRemote(msg.id, msg.name || FRIEND_NAME, msg.color)) return;
   toast('👋 ' + (msg.name || 'Um amigo') + ' entrou na sala!', 3200);
   mpPlayersText();
 }

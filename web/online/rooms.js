@@ -8,6 +8,7 @@ const CODE_LENGTH = 6;
 const CODE_MIN_LENGTH = 4;
 const CREATE_ATTEMPTS = 4;
 const JOIN_TIMEOUT_MS = 12000;
+const CONNECTIONS_MAX = 2 * REMOTES_MAX;   // guests in the room and guests still saying hello
 const ROOM_TEXT = {
   noPeerJS: '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!',
   creating: '🌐 Criando a sala…',
@@ -25,7 +26,7 @@ let mp = freshRoom();
 function freshRoom() {
   return {
     role: null, peer: null, code: '', conns: Object.create(null), hostConn: null, myId: '', myColor: 0,
-    connecting: false, leaving: false, joinTimer: 0, createTries: 0,
+    connecting: false, leaving: false, joinTimer: 0, createTries: 0, welcomed: new WeakSet(),
   };
 }
 
@@ -40,7 +41,7 @@ function mpCreateRoom() {
   const peer = newPeer(roomPeerId(code));
   if (!peer) { creationFailed({}); return; }
   peer.on('open', () => { if (mp.peer === peer) roomCreated(code); });
-  peer.on('connection', (conn) => { if (mp.peer === peer && mp.role === 'host') acceptGuest(conn); });
+  peer.on('connection', (conn) => { if (mp.peer === peer && mp.role === 'host') acceptGuest(conn); else shutConnection(conn); });
   peer.on('error', (err) => { if (mp.peer === peer) creationFailed(err); });
 }
 
@@ -79,11 +80,13 @@ function mpJoinRoom() {
   if (!peer) { joinFailed(); return; }
   peer.on('open', () => { if (mp.peer === peer) connectToHost(peer, code); });
   peer.on('error', () => { if (mp.peer === peer) joinFailed(); });
+  // A guest talks to the host alone, though every member learns its id.
+  peer.on('connection', shutConnection);
 }
 
 function connectToHost(peer, code) {
   const conn = peer.connect(roomPeerId(code), { reliable: true });
-  if (!conn) { joinFailed(); return; }
+  if (!conn || !guardConnection(conn, true)) { joinFailed(); return; }
   mp.hostConn = conn;
   mp.role = 'guest';
   mp.code = code;
@@ -91,7 +94,6 @@ function connectToHost(peer, code) {
   conn.on('data', (raw) => { if (mp.hostConn === conn) receiveSafely(guestReceive, raw); });
   conn.on('close', () => { if (mp.hostConn === conn) hostConnectionClosed(); });
   conn.on('error', () => { /* the close that follows, or the time-out, ends it */ });
-  guardIncoming(conn);
   // Bound to this peer: a later join never inherits this time-out.
   mp.joinTimer = setTimeout(() => { if (mp.peer === peer) joinTimedOut(); }, JOIN_TIMEOUT_MS);
 }
@@ -117,9 +119,11 @@ function joinFailed() {
   mpCleanup(false);
 }
 
+// Closed before the welcome, the room did not take this guest (full, or the
+// welcome could not be sent): joining failed, the host has not left.
 function hostConnectionClosed() {
   if (mp.leaving) return;
-  mpStatus(ROOM_TEXT.closed);
+  mpStatus(mp.myId ? ROOM_TEXT.closed : ROOM_TEXT.joinFailed);
   mpCleanup(false);
 }
 
@@ -132,18 +136,37 @@ function mpTakeIdentity(id, color) {
 }
 
 // A guest's connection on the host, under its peer id. An id that would
-// pass for the host on the guests' pages is refused.
+// pass for the host on the guests' pages is refused, and so is a connection
+// beyond twice a full room; one that has not said hello when a guest's own
+// join would time out is shut, so that silent ones cannot fill the room.
 function acceptGuest(conn) {
   const id = conn.peer;
-  if (!isPeerId(id) || id === HOST_KEY) { try { conn.close(); } catch (e) { /* gone */ } return; }
+  const crowded = Object.keys(mp.conns).length >= CONNECTIONS_MAX && !mp.conns[id];
+  if (!isPeerId(id) || id === HOST_KEY || crowded) { shutConnection(conn); return; }
+  if (!guardConnection(conn, false)) return;
   mp.conns[id] = conn;
   conn.on('data', (raw) => { if (mp.conns[id] === conn) receiveSafely((m) => hostReceive(id, m), raw); });
   conn.on('close', () => { if (mp.conns[id] === conn) guestConnectionClosed(id); });
   conn.on('error', () => { /* ignored: a close follows */ });
-  guardIncoming(conn);
+  setTimeout(() => { if (mp.conns[id] === conn && !mp.welcomed.has(conn)) dropGuest(id); }, JOIN_TIMEOUT_MS);
 }
 
 function forgetGuest(id) { delete mp.conns[id]; }
+
+// A connection gets one welcome: true the first time a guest's connection asks.
+function claimWelcome(id) {
+  const conn = mp.conns[id];
+  if (!conn || mp.welcomed.has(conn)) return false;
+  mp.welcomed.add(conn);
+  return true;
+}
+
+// A guest the room cannot take after all: its page hears the close.
+function dropGuest(id) {
+  const conn = mp.conns[id];
+  forgetGuest(id);
+  if (conn) shutConnection(conn);
+}
 
 function mpLeaveRoom() {
   mp.leaving = true;
@@ -167,27 +190,34 @@ function mpCleanup(announce) {
 }
 
 function mpSendAll(msg) {
-  if (mp.role === 'host') for (const id of Object.keys(mp.conns)) sendTo(mp.conns[id], msg);
-  else if (mp.role === 'guest') sendTo(mp.hostConn, msg);
+  mpSendAllBut(null, msg);
+}
+
+// Packed once for all: as host to every guest but one (or none), as guest to the host.
+function mpSendAllBut(exceptId, msg) {
+  if (!mp.role) return;
+  const bytes = packForSending(msg);
+  if (mp.role === 'guest') sendPacked(mp.hostConn, bytes);
+  else for (const id of Object.keys(mp.conns)) if (id !== exceptId) sendPacked(mp.conns[id], bytes);
 }
 
 function mpSendBlock(x, y, z, type) {
   if (mp.role) mpSendAll({ t: 'block', x, y, z, type: type || '' });
 }
 
+// Yaw and walk phase as angles, as every page keeps them from peers.
 function mpMyState() {
   const p = player;
   return {
-    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: p.yaw, walk: p.walk, moving: horizontalSpeed(p) > WALKING_SPEED,
-    form: formNow, link: isLink, size: p.size || 1, name: playerName, color: mp.myColor,
+    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: wrapAngle(p.yaw), walk: wrapPhase(p.walk),
+    moving: horizontalSpeed(p) > WALKING_SPEED, form: formNow, link: isLink, size: p.size || 1, name: playerName, color: mp.myColor,
   };
 }
 
-// A send to a closing connection is dropped, never raised.
+// False when it did not go out (a closing connection, or a message that
+// cannot be packed, told once on the console).
 function sendTo(conn, msg) {
-  try {
-    if (conn && conn.open) conn.send(msg);
-  } catch (e) { /* the connection is going */ }
+  return sendPacked(conn, packForSending(msg));
 }
 
 function peerJSLoaded() { return typeof window.Peer === 'function'; }
@@ -223,24 +253,11 @@ function destroyPeer(peer) {
 }
 
 // A fault of our own handlers is raised again outside the library, where the
-// page's error box sees it; guardIncoming would otherwise swallow it.
+// page's error box sees it; the connection's guard would otherwise swallow it.
 function receiveSafely(handler, raw) {
   try {
     handler(raw);
   } catch (e) {
     setTimeout(() => { throw e; }, 0);
   }
-}
-
-// PeerJS 1.5.4 unpacks each incoming message before handing it on and
-// throws on some (a bare null, a broken chunk): keep a peer's bad message
-// from reaching the page's error box.
-function guardIncoming(conn) {
-  const unpack = conn._handleDataMessage;
-  if (typeof unpack !== 'function') return;
-  conn._handleDataMessage = function (ev) {
-    try {
-      unpack.call(this, ev);
-    } catch (e) { /* dropped */ }
-  };
 }

@@ -21,6 +21,8 @@ test('holding the mouse on a log breaks it: the cell is empty, the wood drops an
     await page.mouse.down();
     await page.waitForFunction((c) => getBlock(c.x, c.y, c.z) === null, log);
     await page.mouse.up();
+    // Saved a moment after the change.
+    await page.waitForFunction((c) => localStorage.getItem('tramontilia-edits-v1')?.includes(`"${c.x},${c.y},${c.z}"`), log);
     const s = await page.evaluate((c) => ({
       lying: drops.filter((d) => d.kind === 'wood').map((d) => [d.x - c.x, d.z - c.z]),
       carried: inv.wood,

@@ -264,6 +264,40 @@ test('files are refused by extension, size and content with their messages, and 
   await page.close();
 });
 
+test('an import beyond the room for 30 mods of the player\'s own leaves the rest out, says how many, and pushes none out', async () => {
+  const own = Array.from({ length: 5 }, (_, i) => ({ id: 'custom-meu' + i, name: 'Meu ' + i, custom: true }));
+  const initScript = (own) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('tramontilia-mods-v1', JSON.stringify({ active: [], custom: own }));
+    }
+  };
+  const page = await modsPage({ initScript: [initScript, own] });
+  const many = (n, from) => toolZip(Array.from({ length: n }, (_, i) => ({ name: `m${i}.mcpack`, data: toolMcpack('Novo ' + (from + i)) })));
+  // A built-in mod's equal takes no room.
+  const superPulo = toolMcpack('Super Pulo', { emoji: '🦘', author: 'Tramontília', desc: 'Pula bem alto, igual a um canguru!', jump: 2.2 });
+  const r = await install(page, 'muitos.mcaddon', toolZip([{ name: 'pulo.mcpack', data: superPulo }, { name: 'novos.mcaddon', data: many(40, 0) }]));
+  assert.equal(r.custom.length, 30);
+  assert.deepEqual(r.custom.slice(0, 5), own.map((m) => m.name), 'the player\'s own mods stay');
+  assert.equal(r.custom[29], 'Novo 24');
+  assert.ok(r.on.includes('Super Pulo') && r.on.includes('Novo 24') && !r.on.includes('Novo 25'));
+  assert.match(r.msg, /^🎉 26 mods instalados: 🦘 Super Pulo · 🧩 Novo 0 · .* 🧩 Novo 24 🎉 — já estão LIGADOS! ⚠️ 15 ficaram de fora: cabem só 30 mods seus\. Apague algum para instalar mais\.$/);
+  assert.equal(r.toast, '🎉 26 mods instalados, ⚠️ 15 ficaram de fora 🎉');
+
+  // Full: nothing more gets in, from a file or a code, and the code stays in the field.
+  const full = '😅 Não cabe mais nenhum mod seu: o máximo é 30. Apague algum e tente de novo!';
+  assert.equal((await install(page, 'mais.mcaddon', many(2, 100))).msg, full);
+  const code = await page.evaluate(() => encodeModCode(Object.assign({}, customMods[0], { name: 'Outro' })));
+  await page.fill('#modImport', code);
+  await page.click('#modImportBtn');
+  assert.deepEqual(await page.evaluate(() => [$('modsMsg').textContent, $('modImport').value, customMods.length]), [full, code, 30]);
+
+  // The code field holds no more than a code can be.
+  await page.fill('#modImport', 'TRAMO1:' + 'A'.repeat(1024 * 1024));
+  assert.equal((await page.inputValue('#modImport')).length, 4007);
+  await page.close();
+});
+
 test('without raw-deflate support a deflated mod gives the device message while a stored one installs', async () => {
   // An older browser: a decompression stream without the raw format.
   const initScript = () => {

@@ -285,7 +285,7 @@ eachEngine(test, 'two builds of the world are byte-identical, and a new game res
   }, { engine });
 });
 
-eachEngine(test, 'setBlock records, saves and marks five chunks; a reload puts the edit back', async (engine) => {
+eachEngine(test, 'setBlock records, marks five chunks and is saved soon after; an edit just before a reload is kept', async (engine) => {
   await withGame(async (page) => {
     const r = await page.evaluate((key) => {
       const sent = [];
@@ -298,16 +298,39 @@ eachEngine(test, 'setBlock records, saves and marks five chunks; a reload puts t
       setBlock(13, 6, 13, null, true);
       setBlock(-1, 8, 24, 'stone');
       setBlock(3, 22, 3, 'stone');
-      return { dirty, marked, sent, edits: { ...edits }, saved: JSON.parse(localStorage.getItem(key)) };
+      return { dirty, marked, sent, edits: { ...edits }, savedAtOnce: localStorage.getItem(key) };
     }, EDITS_KEY);
     assert.deepEqual(r.dirty, ['0,1', '1,0', '1,1', '1,2', '2,1']);
     assert.equal(r.marked, true);
     assert.deepEqual(r.sent, [[24, 8, 24, 'glowstone']], 'remote and outside edits are not sent');
     assert.deepEqual(r.edits, { '24,8,24': 'glowstone', '13,6,13': '' });
-    assert.deepEqual(r.saved, r.edits);
+    assert.equal(r.savedAtOnce, null, 'not written within the change itself');
+    await page.waitForFunction((key) => localStorage.getItem(key) !== null, EDITS_KEY);
+    assert.deepEqual(await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), EDITS_KEY), r.edits);
+
+    // A burst of changes is written once, whole.
+    const writes = await page.evaluate(async (key) => {
+      const set = Storage.prototype.setItem;
+      let n = 0;
+      Storage.prototype.setItem = function (k, v) { if (k === key) n++; return set.call(this, k, v); };
+      for (let i = 0; i < 500; i++) setBlock(40 + (i % 50), 15, 40 + Math.floor(i / 50), 'glass');
+      while (Object.keys(JSON.parse(localStorage.getItem(key))).length < 502) await new Promise((ok) => setTimeout(ok, 20));
+      Storage.prototype.setItem = set;
+      return n;
+    }, EDITS_KEY);
+    assert.equal(writes, 1);
+
+    // Closed, the page writes what is pending at once: here only leaving
+    // the page can write it, its timer stopped.
+    const pending = await page.evaluate((key) => {
+      setBlock(25, 8, 25, 'brick');
+      cancelSave(editsSaver, true);
+      return !localStorage.getItem(key).includes('"25,8,25"');
+    }, EDITS_KEY);
+    assert.equal(pending, true);
     await page.reload();
-    const after = await page.evaluate(() => [getBlock(24, 8, 24), getBlock(13, 6, 13), window.__tramo.state().edits]);
-    assert.deepEqual(after, ['glowstone', null, 2]);
+    const after = await page.evaluate(() => [getBlock(24, 8, 24), getBlock(13, 6, 13), getBlock(25, 8, 25), window.__tramo.state().edits]);
+    assert.deepEqual(after, ['glowstone', null, 'brick', 503]);
   }, { engine });
 });
 

@@ -1,20 +1,33 @@
 // The edits map: every cell play changed since the world was generated
 // ("x,y,z" -> block key, "" for a removed block), saved whole to local
-// storage at every change and put back after generation.
+// storage a moment after a change (at most a few times a second, and at
+// once when the page is hidden or closed) and put back after generation.
 
 const EDITS_KEY = 'tramontilia-edits-v1';
 
 let edits = {};
 
-// A new world has no changes yet; the stored ones stay until loaded.
+// Rewriting the whole map for every change of a long flood of them costs
+// the square of their number: changes are saved together instead.
+const editsSaver = makeSaver(saveEdits);
+
+// A new world has no changes yet; the stored ones stay until loaded. A save
+// still pending is dropped: a new world was asked for with the stored map
+// removed, and a guest taking a room's world writes its own first.
 function clearEdits() {
+  cancelSave(editsSaver);
   edits = {};
 }
 
-// One change by play ("" for air), saved at once with all the others.
+// One change by play ("" for air), saved soon with all the others.
 function recordEdit(key, type) {
   edits[key] = type || '';
-  saveEdits();
+  scheduleSave(editsSaver);
+}
+
+// Writes the changes not saved yet, now.
+function flushEdits() {
+  flushSave(editsSaver);
 }
 
 // Storage may be missing, full or forbidden: the game then goes on unsaved.
@@ -31,6 +44,13 @@ function loadEdits() {
     const saved = JSON.parse(text);
     for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
   } catch (e) { /* generated world only */ }
+}
+
+// An edit received from a room, already checked: written and kept, as a
+// saved one is, under its cell key.
+function applyRoomEdit(x, y, z, type) {
+  setBlockRaw(x, y, z, type);
+  edits[cellKey(x, y, z)] = type;
 }
 
 // One saved member: a cell key of three whole numbers and a block-key text.

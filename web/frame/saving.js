@@ -1,0 +1,56 @@
+// Throttled saving to local storage: a saver (makeSaver) writes at most
+// every SAVE_EVERY_MS after a change is scheduled, further apart when its
+// writes are slow, and whatever is still unwritten goes out when the page
+// is hidden or closed. Any part of the game that stores state can have one.
+
+const SAVE_EVERY_MS = 250;
+// A slow write (a huge map) waits this many times its own cost before the
+// next, so saving never takes more than a small share of the page's time.
+const SAVE_COST_SHARE = 8;
+
+// Every saver made, flushed together when the page goes.
+const SAVERS = [];
+
+// write() stores the current state; storage errors are write's to handle.
+function makeSaver(write) {
+  const saver = { write, due: false, timer: 0, lastEnd: -Infinity, cost: 0 };
+  SAVERS.push(saver);
+  return saver;
+}
+
+// Something changed: written soon, once, with whatever changes follow.
+function scheduleSave(saver) {
+  saver.due = true;
+  if (saver.timer) return;
+  const gap = Math.max(SAVE_EVERY_MS, SAVE_COST_SHARE * saver.cost);
+  const wait = Math.max(0, saver.lastEnd + gap - performance.now());
+  saver.timer = setTimeout(() => { saver.timer = 0; flushSave(saver); }, wait);
+}
+
+// Writes now what is pending, if anything.
+function flushSave(saver) {
+  cancelSave(saver, true);
+  if (!saver.due) return;
+  saver.due = false;
+  const start = performance.now();
+  saver.write();
+  saver.lastEnd = performance.now();
+  saver.cost = saver.lastEnd - start;
+}
+
+// Forgets the pending write (the state it would store is gone); with
+// keepDue, only the timer.
+function cancelSave(saver, keepDue) {
+  if (saver.timer) clearTimeout(saver.timer);
+  saver.timer = 0;
+  if (!keepDue) saver.due = false;
+}
+
+function flushAllSaves() {
+  for (const saver of SAVERS) flushSave(saver);
+}
+
+// A hidden page may be closed without another word; pagehide comes on every
+// way out (reload, navigation, closing the tab).
+window.addEventListener('pagehide', flushAllSaves);
+document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flushAllSaves(); });

@@ -1,0 +1,197 @@
+// What travels on a room's data channels: PeerJS's default BinaryPack form.
+// packMessage writes it without the library's packer, which recurses once
+// per map entry and overflows the stack on a large world; checkPacked walks
+// a received message, bounded by its length, before the library's unpacker
+// trusts the counts it declares.
+
+const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours is deeper
+// No map or array of a room message holds more than the world has cells
+// (a welcome's edits, at most one per cell).
+const PACK_ENTRIES_MAX = W * D * H;
+const PACK_KEPT_BYTES = 64 * 1024; // the writer's buffer is kept between messages up to this size
+const PROTO_KEY = [...'__proto__'].map((c) => c.charCodeAt(0));
+// Scalars by type byte: how many bytes follow it.
+const PACKED_SCALAR = {
+  0xc0: 0, 0xc2: 0, 0xc3: 0, 0xca: 4, 0xcb: 8, 0xcc: 1, 0xcd: 2, 0xce: 4, 0xcf: 8, 0xd0: 1, 0xd1: 2, 0xd2: 4, 0xd3: 8,
+};
+// Types whose length follows them in 2 or 4 bytes: str, bin, array, map.
+const PACKED_SIZED = {
+  0xd8: ['str', 2], 0xd9: ['str', 4], 0xda: ['bin', 2], 0xdb: ['bin', 4],
+  0xdc: ['array', 2], 0xdd: ['array', 4], 0xde: ['map', 2], 0xdf: ['map', 4],
+};
+
+const packEncoder = new TextEncoder();
+const packScratch = new DataView(new ArrayBuffer(8));
+// One writer for every message: a new buffer per message cost more than
+// packing a small one.
+const packOut = { bytes: new Uint8Array(4096), length: 0 };
+
+// The bytes PeerJS's packer gives for a message of plain objects, arrays,
+// texts, numbers, booleans and null, read back by any peer's unpacker as the
+// same message. Two numbers differ in form only: a fraction goes out as the
+// exact IEEE double, and an integer beyond 32 bits as a double too, where
+// the library's own arithmetic can round. Anything else throws.
+function packMessage(value) {
+  const out = packOut;
+  out.length = 0;
+  try {
+    packValue(out, value, 0);
+    return out.bytes.slice(0, out.length);
+  } finally {
+    if (out.bytes.length > PACK_KEPT_BYTES) out.bytes = new Uint8Array(4096);
+  }
+}
+
+function packValue(out, v, depth) {
+  if (depth > PACK_DEPTH_MAX) throw new Error('nested too deep to pack');
+  if (typeof v === 'string') packString(out, v);
+  else if (typeof v === 'number') packNumber(out, v);
+  else if (typeof v === 'boolean') packByte(out, v ? 0xc3 : 0xc2);
+  else if (v === null || v === undefined) packByte(out, 0xc0);
+  else if (Array.isArray(v)) {
+    packCount(out, v.length, 0x90, 0xdc);
+    for (const item of v) packValue(out, item, depth + 1);
+  } else if (isPlainRecord(v)) {
+    const keys = Object.keys(v);
+    packCount(out, keys.length, 0x80, 0xde);
+    for (const k of keys) {
+      packString(out, k);
+      packValue(out, v[k], depth + 1);
+    }
+  } else {
+    throw new Error('cannot pack ' + Object.prototype.toString.call(v));
+  }
+}
+
+function isPlainRecord(v) {
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+}
+
+function packRoom(out, n) {
+  if (out.length + n <= out.bytes.length) return;
+  let size = out.bytes.length * 2;
+  while (size < out.length + n) size *= 2;
+  const bigger = new Uint8Array(size);
+  bigger.set(out.bytes.subarray(0, out.length));
+  out.bytes = bigger;
+}
+
+function packByte(out, b) {
+  if (out.length >= out.bytes.length) packRoom(out, 1);
+  out.bytes[out.length++] = b;
+}
+
+// A type byte, then n big-endian in `bytes` bytes (1, 2 or 4).
+function packTyped(out, type, n, bytes) {
+  packByte(out, type);
+  for (let shift = 8 * (bytes - 1); shift >= 0; shift -= 8) packByte(out, Math.floor(n / 2 ** shift) & 0xff);
+}
+
+// A count in the type byte up to 15, else the 16-bit type and the 32-bit one after it.
+function packCount(out, n, small, type16) {
+  if (n <= 0x0f) packByte(out, small + n);
+  else if (n <= 0xffff) packTyped(out, type16, n, 2);
+  else if (n <= 0xffffffff) packTyped(out, type16 + 1, n, 4);
+  else throw new Error('too long to pack');
+}
+
+function packString(out, s) {
+  if (isAscii(s)) {
+    packCount(out, s.length, 0xb0, 0xd8);
+    packRoom(out, s.length);
+    for (let i = 0; i < s.length; i++) out.bytes[out.length++] = s.charCodeAt(i);
+    return;
+  }
+  // At most three UTF-8 bytes per UTF-16 unit, written after room for the
+  // longest header and moved down to the header actually used.
+  packRoom(out, 5 + 3 * s.length);
+  const at = out.length + 5;
+  const n = packEncoder.encodeInto(s, out.bytes.subarray(at)).written;
+  packCount(out, n, 0xb0, 0xd8);
+  out.bytes.copyWithin(out.length, at, at + n);
+  out.length += n;
+}
+
+// Keys, kinds and cell keys: one byte a character, written without the
+// encoder, whose every call costs more than a short text.
+function isAscii(s) {
+  for (let i = 0; i < s.length; i++) if (s.charCodeAt(i) > 0x7f) return false;
+  return true;
+}
+
+function packNumber(out, v) {
+  if (!Number.isFinite(v)) throw new Error('cannot pack ' + v);
+  if (Math.floor(v) !== v || v < -0x80000000 || v > 0xffffffff) {
+    packScratch.setFloat64(0, v);
+    packByte(out, 0xcb);
+    for (let i = 0; i < 8; i++) packByte(out, packScratch.getUint8(i));
+  } else if (v >= -0x20 && v <= 0x7f) packByte(out, v & 0xff);
+  else if (v >= 0 && v <= 0xff) packTyped(out, 0xcc, v, 1);
+  else if (v >= -0x80 && v < 0) packTyped(out, 0xd0, v & 0xff, 1);
+  else if (v >= 0 && v <= 0xffff) packTyped(out, 0xcd, v, 2);
+  else if (v >= -0x8000 && v < 0) packTyped(out, 0xd1, v & 0xffff, 2);
+  else if (v >= 0) packTyped(out, 0xce, v, 4);
+  else packTyped(out, 0xd2, v >>> 0, 4);
+}
+
+// True when the bytes hold exactly one message whose every declared length
+// and count fits in the bytes that follow it, at most PACK_DEPTH_MAX deep
+// and PACK_ENTRIES_MAX entries wide, with text keys only (never
+// "__proto__") and only the types the library writes. One pass over the
+// bytes at most, whatever they declare.
+function checkPacked(bytes) {
+  const end = bytes.length;
+  const outerItems = [], outerMap = [];
+  let pos = 0, items = 1, inMap = false;
+  for (;;) {
+    if (items === 0) {
+      if (!outerItems.length) return pos === end;
+      items = outerItems.pop();
+      inMap = outerMap.pop();
+      continue;
+    }
+    if (pos >= end) return false;
+    // A map holds key, value, key, value…: an even number left means a key is next.
+    const isKey = inMap && items % 2 === 0;
+    items--;
+    const item = packedItem(bytes, pos);
+    if (!item || pos + item.head > end) return false;
+    if (isKey && (item.kind !== 'str' || isProtoKey(bytes, pos + item.head, item.size))) return false;
+    pos += item.head;
+    if (item.kind === 'array' || item.kind === 'map') {
+      const count = item.kind === 'map' ? 2 * item.size : item.size;
+      // Every item takes at least one byte.
+      if (count > end - pos || item.size > PACK_ENTRIES_MAX || outerItems.length >= PACK_DEPTH_MAX) return false;
+      outerItems.push(items);
+      outerMap.push(inMap);
+      items = count;
+      inMap = item.kind === 'map';
+    } else {
+      pos += item.size;
+      if (pos > end) return false;
+    }
+  }
+}
+
+// The item starting at pos: its kind, the bytes of its head (type byte and
+// length) and its size (bytes of a text or binary, entries of an array or
+// map, the bytes of a scalar); null for a type the library never writes.
+function packedItem(bytes, pos) {
+  const t = bytes[pos];
+  if (t < 0x80 || t >= 0xe0) return { kind: 'int', head: 1, size: 0 };
+  if (t <= 0x8f) return { kind: 'map', head: 1, size: t & 0x0f };
+  if (t <= 0x9f) return { kind: 'array', head: 1, size: t & 0x0f };
+  if (t <= 0xaf) return { kind: 'bin', head: 1, size: t & 0x0f };
+  if (t <= 0xbf) return { kind: 'str', head: 1, size: t & 0x0f };
+  if (Object.hasOwn(PACKED_SCALAR, t)) return { kind: 'scalar', head: 1, size: PACKED_SCALAR[t] };
+  if (!Object.hasOwn(PACKED_SIZED, t)) return null;
+  const [kind, n] = PACKED_SIZED[t];
+  let size = 0;
+  for (let i = 1; i <= n; i++) size = size * 256 + (bytes[pos + i] === undefined ? NaN : bytes[pos + i]);
+  return Number.isNaN(size) ? null : { kind, head: 1 + n, size };
+}
+
+function isProtoKey(bytes, at, size) {
+  return size === PROTO_KEY.length && PROTO_KEY.every((c, i) => bytes[at + i] === c);
+}

@@ -1,0 +1,259 @@
+// Rooms against a hostile or unlucky member, between real pages over
+// loopback WebRTC: raw bytes the library would choke on, a world too large
+// for its packer, records that cannot be sent on, floods of valid messages,
+// players who are not in the room, and names that hide or reorder text.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pack } from 'peerjs-js-binarypack';
+import { ENGINES } from './harness.mjs';
+import {
+  useRooms, roomPage, closePages, createRoom, joinRoom, recordMessages, worldPrint, assertNoErrors,
+} from './room-fixtures.mjs';
+
+const env = useRooms(test);
+
+const hex = (s) => s.split(' ').map((b) => parseInt(b, 16));
+const bytesOf = (v) => [...new Uint8Array(pack(v))];
+const chunk = (id, n, total, size = 100) => bytesOf({ __peerData: id, n, total, data: new Uint8Array(size) });
+const waitBlock = (page, [x, y, z], type) =>
+  page.waitForFunction(([x, y, z, type]) => getBlock(x, y, z) === type, [x, y, z, type]);
+const remoteKeys = (page) => page.evaluate(() => Object.keys(remotes).sort());
+
+// Raw data-channel messages, each of which once froze, threw in or filled a
+// page, or made the library read past what was sent.
+const RAW_ATTACKS = [
+  ['a map header claiming 2^32 - 1 pairs', [hex('df ff ff ff ff')]],
+  ['an array header claiming 2^32 - 1 items', [hex('dd ff ff ff ff')]],
+  ['a text claiming 4 GB', [hex('d9 ff ff ff ff 41 42')]],
+  ['a record with a cut-off value', [hex('82 a1 74 a4 70 6f 73 a1')]],
+  ['nesting far deeper than any message', [[...Array(5000).fill(0x91), 0x00]]],
+  ['more bytes than any message of the library', [[0xdb, 0, 1, 0x20, 0, ...Array(0x12000).fill(0)]]],
+  ['chunks whose count, number or size do not fit', [
+    chunk(7, 5, 2), chunk(7, -1, 2), chunk(8, 0, 1e9), chunk(9, 0, 2, 20000), bytesOf({ __peerData: { type: 'x' }, n: 0, total: 2, data: new Uint8Array(4) }),
+  ]],
+  ['one chunk sent twice', [chunk(10, 0, 2), chunk(10, 0, 2)]],
+  ['3,000 messages left unfinished', Array.from({ length: 3000 }, (_, i) => chunk(100 + i, 0, 2, 2000))],
+];
+// Sent as text: an unpacker reading it as bytes would allocate this many.
+const TEXT_ATTACK = '4000000000';
+
+// In the page: every message of the list over the connection's data
+// channel as it is, past the library's sending.
+function sendRaw({ to, list, text }) {
+  const conn = to === 'host' ? mp.hostConn : mp.conns[to];
+  for (const bytes of list) conn.dataChannel.send(new Uint8Array(bytes));
+  if (text) conn.dataChannel.send(text);
+}
+
+test('raw bytes that would freeze, fill or break a page are dropped unread, on the host and on a guest', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env);
+  const bia = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, 'Ana');
+    const biaId = await joinRoom(bia, code, 'Bia');
+    const every = RAW_ATTACKS.flatMap(([, list]) => list);
+
+    // A guest against the host, then a good block that shows the host still reads.
+    await ana.evaluate(sendRaw, { to: 'host', list: every, text: TEXT_ATTACK });
+    await ana.evaluate(() => mp.hostConn.send({ t: 'block', x: 60, y: 20, z: 60, type: 'glass' }));
+    await waitBlock(host, [60, 20, 60], 'glass');
+    await waitBlock(bia, [60, 20, 60], 'glass');
+    // What is under way stays bounded, and goes with the connection.
+    assert.ok(await host.evaluate((id) => Object.keys(mp.conns[id]._chunkedData).length <= 2, anaId));
+
+    // The host against a guest, the same way.
+    await host.evaluate(sendRaw, { to: biaId, list: every, text: TEXT_ATTACK });
+    await host.evaluate(() => window.__tramo.setBlock(61, 20, 60, 'sand'));
+    await waitBlock(bia, [61, 20, 60], 'sand');
+
+    // A member's id is all another member needs to connect to it: a guest
+    // takes no connection, so nothing sent over one reaches it.
+    await bia.evaluate(() => { window.__strays = []; mp.peer.on('connection', (c) => window.__strays.push(c)); });
+    await ana.evaluate((id) => {
+      const conn = mp.peer.connect(id, { reliable: true });
+      conn.on('open', () => conn.dataChannel.send(new Uint8Array([0xdf, 0xff, 0xff, 0xff, 0xff])));
+    }, biaId);
+    await bia.waitForFunction(() => window.__strays.length === 1);
+    assert.deepEqual(await bia.evaluate(() => window.__strays.map((c) => [c.peer, c.open, !!c.peerConnection])), [[anaId, false, false]]);
+    await host.evaluate(() => window.__tramo.setBlock(62, 20, 60, 'brick'));
+    await waitBlock(bia, [62, 20, 60], 'brick');
+
+    assert.deepEqual(await remoteKeys(host), [anaId, biaId].sort());
+    assert.deepEqual(await remoteKeys(bia), [anaId, 'host'].sort());
+    assert.equal(await bia.evaluate(() => mp.role), 'guest');
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+// 50,000 edits on the layers high above the ground.
+function bigWorld(n) {
+  const kinds = ['stone', 'glass', 'sand', 'brick', ''];
+  const map = {};
+  for (let i = 0; i < n; i++) map[`${i % 192},${14 + Math.floor(i / 36864)},${Math.floor(i / 192) % 192}`] = kinds[i % kinds.length];
+  return map;
+}
+
+for (const engine of ENGINES) {
+  test(`a host with 50,000 edits welcomes a guest, who gets the very same world${engine === 'chromium' ? '' : ` (${engine})`}`, async () => {
+    const host = await roomPage(env, { engine, edits: bigWorld(50000) });
+    const guest = await roomPage(env, { engine });
+    try {
+      const code = await createRoom(host, 'Dona');
+      await joinRoom(guest, code, 'Ana');
+      assert.equal(await guest.evaluate(() => Object.keys(edits).length), 50000);
+      assert.equal(await worldPrint(guest), await worldPrint(host));
+      assert.equal(await guest.evaluate(() => $('mpStatus').textContent), `✅ Você entrou na sala ${code}! Jogando junto 🎉`);
+      await assertNoErrors(assert, host, guest);
+    } finally {
+      await closePages(host, guest);
+    }
+  });
+}
+
+// Defined in a page: sends a message packed by the page itself, which PeerJS's
+// packer would refuse (a whole number beyond 64 bits), as a crafted peer can.
+const CRAFTING = () => { window.sendCrafted = (msg) => mp.hostConn.dataChannel.send(packMessage(msg)); };
+
+test('a yaw of 1e20 is kept as an angle and the room stays open; any height a flyer reaches is followed', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env, { initScript: CRAFTING });
+  const bia = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, 'Ana');
+    await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { yaw: 1e20, walk: -1e300, y: 5000.5 })));
+    await host.waitForFunction((id) => remotes[id].y === 5000.5, anaId);
+    const r = await host.evaluate((id) => remotes[id], anaId);
+    assert.ok(Math.abs(r.yaw) <= Math.PI && r.walk >= 0 && r.walk < 2 * Math.PI, JSON.stringify(r));
+
+    // The stored record goes out in the next welcome.
+    await joinRoom(bia, code, 'Bia');
+    const seen = await bia.evaluate((id) => remotes[id], anaId);
+    assert.deepEqual([seen.y, seen.yaw], [5000.5, r.yaw]);
+    // A turn and a half more than half a turn is the same way to look.
+    await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { y: 1e15, yaw: 3 * Math.PI + 0.5, walk: 2 * Math.PI + 1 })));
+    await bia.waitForFunction((id) => remotes[id].y === 1e15, anaId);
+    const turned = await bia.evaluate((id) => [remotes[id].yaw, remotes[id].walk], anaId);
+    assert.ok(Math.abs(turned[0] - (0.5 - Math.PI)) < 1e-9 && Math.abs(turned[1] - 1) < 1e-9, String(turned));
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+test('floods of valid messages cost each one little: one welcome per connection, a capped room, no strangers', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env);
+  const bia = await roomPage(env, { query: '' });
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, 'Ana');
+    const biaId = await joinRoom(bia, code, 'Bia');
+    for (const p of [ana, bia]) await recordMessages(p);
+
+    // 200 hellos get no second welcome; 2,000 blocks are saved a few times, not 2,000.
+    await host.evaluate(() => {
+      const set = Storage.prototype.setItem;
+      window.__writes = 0;
+      Storage.prototype.setItem = function (k, v) { if (k === EDITS_KEY) window.__writes++; return set.call(this, k, v); };
+      window.__floodStart = performance.now();
+    });
+    await ana.evaluate(() => {
+      for (let i = 0; i < 200; i++) mp.hostConn.send({ t: 'hello', name: 'Ana' });
+      for (let i = 0; i < 2000; i++) mp.hostConn.send({ t: 'block', x: i % 192, y: 19, z: Math.floor(i / 192), type: 'glass' });
+    });
+    const last = [1999 % 192, 19, Math.floor(1999 / 192)];
+    await waitBlock(host, last, 'glass');
+    await waitBlock(bia, last, 'glass');
+    await host.waitForFunction(() => !editsSaver.due);
+    const saving = await host.evaluate(() => ({ writes: window.__writes, took: performance.now() - window.__floodStart }));
+    assert.ok(saving.writes <= Math.ceil(saving.took / 250) + 1, JSON.stringify(saving));
+    assert.equal((await ana.evaluate(() => window.__got.filter((m) => m && m.t === 'welcome').length)), 0);
+    assert.equal((await bia.evaluate(() => window.__got.filter((m) => m && m.t === 'join').length)), 0);
+
+    // A hostile host: positions of players who never joined, 3,000 joins,
+    // and a second welcome. Bia follows at most 64 others, and keeps its world.
+    await host.evaluate((biaId) => {
+      const conn = mp.conns[biaId];
+      for (let i = 0; i < 1000; i++) {
+        conn.send({ t: 'pos', id: 'fantasma' + i, x: 20.5, y: 9, z: 30.5, yaw: 0, walk: 0, moving: false, form: 'normal', link: false, size: 1 });
+      }
+      for (let i = 0; i < 3000; i++) conn.send({ t: 'join', id: 'convidado' + i, name: 'C' + i, color: 1 });
+      conn.send({ t: 'welcome', id: 'outro', color: 3, edits: { '40,15,40': 'stone' }, world: null, host: null, players: [] });
+      window.__tramo.setBlock(63, 20, 60, 'stone');
+    }, biaId);
+    await waitBlock(bia, [63, 20, 60], 'stone');
+    const state = await bia.evaluate(() => ({
+      remotes: Object.keys(remotes).length, ghosts: Object.keys(remotes).filter((k) => k.startsWith('fantasma')).length,
+      myId: mp.myId, tags: $('nameTags').children.length,
+    }));
+    assert.deepEqual(state, { remotes: 64, ghosts: 0, myId: biaId, tags: state.tags });
+    assert.ok(state.tags <= 65, `${state.tags} name tags`);
+    assert.equal(await worldPrint(bia), await worldPrint(host), 'the second welcome changed nothing');
+
+    // After its goodbye a guest's positions bring no figure back, anywhere.
+    await ana.evaluate(() => mp.hostConn.send({ t: 'bye', id: '' }));
+    await host.waitForFunction((id) => !(id in remotes), anaId);
+    await ana.evaluate(() => { for (let i = 0; i < 5; i++) mp.hostConn.send(mpMyState()); mp.hostConn.send({ t: 'block', x: 64, y: 20, z: 60, type: 'glass' }); });
+    await host.evaluate(() => window.__tramo.setBlock(65, 20, 60, 'glass'));
+    await waitBlock(bia, [65, 20, 60], 'glass');
+    assert.equal(await host.evaluate((id) => id in remotes, anaId), false);
+    assert.equal(await bia.evaluate((id) => id in remotes, anaId), false);
+    assert.equal(await host.evaluate(() => getBlock(64, 20, 60)), null, 'nor changes the world');
+    await assertNoErrors(assert, host, ana, bia);
+  } finally {
+    await closePages(host, ana, bia);
+  }
+});
+
+test('a welcome that cannot be sent is told once and the guest hears at once that joining failed', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env);
+  try {
+    await host.evaluate(() => {
+      const pack = packMessage;
+      window.packMessage = (msg) => { if (msg.t === 'welcome') throw new Error('sem espaço'); return pack(msg); };
+      window.__warned = [];
+      console.warn = (text) => window.__warned.push(text);
+    });
+    const code = await createRoom(host, 'Dona');
+    for (let k = 0; k < 2; k++) {
+      await guest.fill('#mpCode', code);
+      await guest.click('#mpJoin');
+      await guest.waitForFunction(() => mp.role === null && !mp.connecting);
+      assert.equal(await guest.evaluate(() => $('mpStatus').textContent), '😢 Não consegui entrar na sala. Confira o código e a internet!');
+    }
+    assert.deepEqual(await host.evaluate(() => [window.__warned, Object.keys(remotes).length, $('mpPlayers').textContent]),
+      [['Sala: uma mensagem "welcome: sem espaço" não pôde ser enviada.'], 0, '👥 Na sala: Dona']);
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
+// Right-to-left override, zero-width space and joiner, NUL, a line separator.
+const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
+
+test('names from peers and from mods lose the characters that hide or reorder text', async () => {
+  const host = await roomPage(env);
+  const ana = await roomPage(env);
+  try {
+    const code = await createRoom(host, 'Dona');
+    const anaId = await joinRoom(ana, code, HIDING);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
+    await ana.evaluate((name) => mp.hostConn.send(Object.assign(mpMyState(), { name: name + '\u2066xxxxxxxxxxxxxx' })), HIDING);
+    await host.waitForFunction((id) => remotes[id].name !== 'Ana Lu', anaId);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu' + 'x'.repeat(8));
+
+    const mod = await host.evaluate((name) => normalizeModData({ name: name + '!', author: '\u202dTavu\ufeff', desc: 'a\u0007b' }), HIDING);
+    assert.deepEqual([mod.name, mod.author, mod.desc], ['Ana Lu!', 'Tavu', 'ab']);
+    await assertNoErrors(assert, host, ana);
+  } finally {
+    await closePages(host, ana);
+  }
+});
