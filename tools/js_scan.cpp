@@ -33,6 +33,7 @@ struct Token {
     std::string text;
     int line;
     bool newline_before;
+    size_t pos = 0;  // where the token starts in the text
 };
 
 const std::set<std::string> KEYWORDS = {
@@ -90,8 +91,10 @@ struct Lexer {
         i = s.size();
     }
 
+    size_t token_start = 0;
+
     void emit(Tok type, std::string text, int at_line) {
-        out.push_back({type, std::move(text), at_line, newline});
+        out.push_back({type, std::move(text), at_line, newline, token_start});
         newline = false;
     }
 
@@ -184,6 +187,7 @@ struct Lexer {
     void run() {
         while (i < s.size()) {
             char c = s[i];
+            token_start = i;
             if (c == '\n') { line++; newline = true; i++; continue; }
             if (std::isspace((unsigned char)c)) { i++; continue; }
             if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
@@ -233,7 +237,7 @@ struct Lexer {
             emit(Tok::Punct, p, line);
             i += p.size();
         }
-        out.push_back({Tok::End, "", line, true});
+        out.push_back({Tok::End, "", line, true, s.size()});
     }
 };
 
@@ -271,10 +275,12 @@ public:
         while (!at_end()) statement();
         if (!result_->error.empty()) return;
         for (const RawRef& r : refs_) {
-            bool local = false;
-            for (Scope* s = r.scope; s && s != top_; s = s->parent)
+            bool local = false, at_load = true;
+            for (Scope* s = r.scope; s && s != top_; s = s->parent) {
                 if (s->names.count(r.name)) { local = true; break; }
-            if (!local) result_->free_refs.push_back({r.name, r.line, r.use});
+                if (s->function) at_load = false;
+            }
+            if (!local) result_->free_refs.push_back({r.name, r.line, r.use, at_load});
         }
     }
 
@@ -287,6 +293,7 @@ private:
     Scope* top_;
     Scope* cur_;
     std::vector<RawRef> refs_;
+    bool exporting_ = false;  // declaring the names of an exported declaration
 
     const Token& tok(size_t ahead = 0) const {
         size_t k = p_ + ahead;
@@ -370,7 +377,7 @@ private:
         Scope* s = cur_;
         if (kind == DeclKind::Var) while (!s->function) s = s->parent;
         s->names.insert(name.text);
-        if (s == top_) result_->declarations.push_back({name.text, kind, name.line});
+        if (s == top_) result_->declarations.push_back({name.text, kind, name.line, exporting_});
     }
 
     int reference(const Token& name) {
@@ -432,7 +439,16 @@ private:
                 return;
             }
             if (w == "debugger") { next(); optional_semicolon(); return; }
-            if (w == "import" || w == "export") { fail("modules are not part of the page script"); return; }
+            if (w == "import" && !is("(", 1) && !is(".", 1)) {
+                if (cur_ != top_) { fail("an import belongs at the top level"); return; }
+                import_statement();
+                return;
+            }
+            if (w == "export") {
+                if (cur_ != top_) { fail("an export belongs at the top level"); return; }
+                export_declaration();
+                return;
+            }
             if (is_plain_name() && is(":", 1)) { next(); next(); statement(); return; }  // a label
         }
         size_t before = p_;
@@ -442,6 +458,53 @@ private:
             return;
         }
         optional_semicolon();
+    }
+
+    // import { a, b } from './file.js'; or import './file.js'; The page joins
+    // every file into one scope, so a name keeps its own spelling: no "as",
+    // no default and no namespace imports.
+    void import_statement() {
+        size_t start = tok().pos;
+        int line = tok().line;
+        next();
+        Import imp{{}, "", line};
+        if (is_punct("{")) {
+            next();
+            while (!at_end() && !is_punct("}")) {
+                if (!is_plain_name()) { fail("expected a name to import but found '" + tok().text + "'"); return; }
+                imp.names.push_back(tok().text);
+                next();
+                if (is("as")) { fail("an import keeps the name it is exported under (no 'as')"); return; }
+                if (!is_punct("}")) expect(",");
+            }
+            expect("}");
+            if (!is("from")) { fail("expected 'from' after the imported names"); return; }
+            next();
+        } else if (tok().type != Tok::Str) {
+            fail("only named imports are joined into the page: import { name } from './file.js'");
+            return;
+        }
+        if (tok().type != Tok::Str || tok().text.size() < 2) { fail("expected the path of the imported file"); return; }
+        imp.from = tok().text.substr(1, tok().text.size() - 2);
+        next();
+        if (!is_punct(";")) { fail("an import statement ends with ';'"); return; }
+        size_t end = tok().pos + 1;
+        next();
+        result_->imports.push_back(imp);
+        result_->cuts.push_back({start, end});
+    }
+
+    // export before a declaration; the joined page drops the word only.
+    void export_declaration() {
+        size_t start = tok().pos;
+        next();
+        bool declaration = is("function") || is("class") || is("const") || is("let") || is("var") ||
+                           (is("async") && is("function", 1));
+        if (!declaration) { fail("only declarations are exported: export function, class, const or let"); return; }
+        result_->cuts.push_back({start, tok().pos});
+        exporting_ = true;
+        statement();
+        exporting_ = false;
     }
 
     void block() {

@@ -1,7 +1,8 @@
-// Reads one page script file far enough to know which names it declares at
-// its top level and which names it uses that no function or block of its own
-// binds (so they are page-level names of some file, or the browser's), and
-// how it uses them: read, assigned, or written through (name.x = …).
+// Reads one page script module far enough to know what it imports and
+// exports, which names it declares at its top level and which names it uses
+// that no function or block of its own binds (so they are its own top-level
+// names, imported ones, or the browser's), and how it uses them: read,
+// assigned, or written through (name.x = …).
 #pragma once
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@ struct Decl {
     std::string name;
     DeclKind kind;
     int line;
+    bool exported;
+};
+
+// import { a, b } from './file.js';  (names empty for import './file.js';)
+struct Import {
+    std::vector<std::string> names;
+    std::string from;
+    int line;
+};
+
+// A stretch of the text that the joined page leaves out: an import
+// statement, or the word export before a declaration.
+struct Cut {
+    size_t start;
+    size_t end;
 };
 
 enum class Use {
@@ -26,10 +42,13 @@ struct Ref {
     std::string name;
     int line;
     Use use;
+    bool at_load;  // outside every function: runs when the module itself runs
 };
 
 struct FileScan {
     std::vector<Decl> declarations;  // the file's top-level names, in source order
+    std::vector<Import> imports;     // in source order
+    std::vector<Cut> cuts;           // in source order
     std::vector<Ref> free_refs;      // uses of names not bound inside the file's functions or blocks
     int error_line = 0;
     std::string error;               // empty when the file was read through

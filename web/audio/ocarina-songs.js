@@ -2,7 +2,7 @@
 // and the three songs (`OCA_SONGS`), each opening six holes that trigger it.
 
 // x, y: where the hole sits on the drawing, in percent of its box.
-const OCA_NOTES = [
+export const OCA_NOTES = [
   { label: 'Ré', freq: 293.66, key: '1', x: 24, y: 62 },
   { label: 'Mi', freq: 329.63, key: '2', x: 37, y: 50 },
   { label: 'Fá', freq: 349.23, key: '3', x: 50, y: 62 },
@@ -16,7 +16,7 @@ const F = { D: 293.66, E: 329.63, F: 349.23, G: 392.00, A: 440.00, B: 493.88, C:
 
 // Each melody starts with its opening as played on the holes; the hints in
 // the ocarina panel spell these openings out, so change both together.
-const OCA_SONGS = [
+export const OCA_SONGS = [
   {
     name: 'Canção da Saria', icon: '🌿', seq: [2, 3, 4, 2, 3, 4],
     melody: [
@@ -42,7 +42,7 @@ const OCA_SONGS = [
 ];
 
 // The hole whose pitch is closest on a log scale; the lower hole wins a tie.
-function nearestHole(freq) {
+export function nearestHole(freq) {
   let best = 0, bestDist = Infinity;
   OCA_NOTES.forEach((n, i) => {
     const d = Math.abs(Math.log(freq / n.freq));

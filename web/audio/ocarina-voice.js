@@ -1,6 +1,8 @@
 // The ocarina's synthesised voice: one shared output bus with a short echo
 // (`ocaBus`, `ocarinaBus`) and one breathy note (`ocarinaTone`).
 
+import { soundOn, audioCtx } from './sfx.js';
+
 const OCA_MASTER_GAIN = 0.9;
 const OCA_ECHO = { delay: 0.16, maxDelay: 1, feedback: 0.28, wet: 0.16 };
 const OCA_HARMONIC_GAIN = 0.12;
@@ -34,7 +36,7 @@ function ocarinaBus(ctx) {
   return ocaBus;
 }
 
-function ocarinaTone(freq, dur, delaySec) {
+export function ocarinaTone(freq, dur, delaySec) {
   if (!soundOn || !audioCtx) return;
   try {
     const ctx = audioCtx;

@@ -1,12 +1,12 @@
 // Sound effects, synthesised when they play: the shared audio context
 // (ensureAudio), two primitives (beep, noiseSfx) and the named table (sfx).
 
-let soundOn = true;
-let audioCtx = null;
+export let soundOn = true;
+export let audioCtx = null;
 let audioFailed = false;
 
 // The sound switch of the menu: off, nothing plays and nothing is built.
-function setSoundOn(on) {
+export function setSoundOn(on) {
   soundOn = !!on;
 }
 
@@ -40,7 +40,7 @@ const SFX = {
 };
 
 // Called from input handlers, so the first sound follows a user gesture.
-function ensureAudio() {
+export function ensureAudio() {
   if (!audioCtx && !audioFailed) {
     try {
       const Ctx = window.AudioContext || window.webkitAudioContext;
@@ -99,7 +99,7 @@ function noiseSfx(dur, freq, vol) {
   } catch (e) { /* a sound never stops the game */ }
 }
 
-function sfx(name) {
+export function sfx(name) {
   if (!soundOn || !audioCtx || !Object.prototype.hasOwnProperty.call(SFX, name)) return;
   let effect = SFX[name];
   if (typeof effect === 'function') effect = effect();

@@ -2,6 +2,27 @@
 // member looks its functions up when called, so a member whose part has not
 // arrived yet fails only when used.
 
+import { fallback2D, quality, effQuality, realisticModOn, effMods } from '../base/settings.js';
+import { activeModIds, setModActive, VOXEL_MOD_ID, saveMods, applyModEffects } from '../mods/model.js';
+import { renderInventory } from '../play/backpack.js';
+import { setHeld } from '../play/controls.js';
+import { renderCraft, doCraft } from '../play/crafting.js';
+import { useItem } from '../play/eating.js';
+import { inv, tools, equipped, giveItem } from '../play/inventory.js';
+import { setQuality } from '../play/modes.js';
+import { RECIPES } from '../play/recipes.js';
+import { rebuildMesh } from '../render/mesher.js';
+import { shadowOK, shadowRes } from '../render/shadow.js';
+import { birds, activeBirdCount, stepBirds } from '../scene/birds.js';
+import { weather, updateWeather } from '../scene/weather.js';
+import { camMode } from '../sim/look.js';
+import { player, placePlayer, stepPlayer } from '../sim/player.js';
+import { formNow, boatMode, updateWaterState, updateForm } from '../sim/water.js';
+import { INV_ORDER } from '../world/catalogue.js';
+import { loadedCount, loadedChunk, loadedChunks, updateLoadedChunk, markMeshDirty } from '../world/chunks.js';
+import { edits } from '../world/edits.js';
+import { groundHeight, setBlock, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt } from '../world/voxels.js';
+
 function roundTo(v, places) {
   const f = 10 ** places;
   return Math.round(v * f) / f;

@@ -1,6 +1,8 @@
 // The error box: an error inside a frame or anywhere else on the page is
 // shown to the player instead of silently stopping the game.
 
+import { $ } from '../base/base.js';
+
 const ERROR_PREFIX = '😢 Deu um probleminha: ';
 
 function showErrorBox(text) {
@@ -10,7 +12,7 @@ function showErrorBox(text) {
 }
 
 // An error thrown inside a frame: the loop goes on with the next one.
-function showFrameError(e) {
+export function showFrameError(e) {
   showErrorBox(ERROR_PREFIX + ((e && e.message) || e));
 }
 

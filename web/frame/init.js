@@ -2,15 +2,35 @@
 // tried, so the game stays playable when WebGL fails; then the frame loop.
 // Also the 3D/2D switching: the second chance and the lost context.
 
-// ?leve2d=1 or ?semwebgl=1 keeps the light 2D mode for the whole page life.
-const force2D = /[?&](?:leve2d|semwebgl)=1(?:&|#|$)/.test(location.search);
-const QUALITY_KEY = 'tramoQuality';
+import { $ } from '../base/base.js';
+import { QUALITY_KEY, force2D, effQuality, setFallback2D, fallback2D } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateCompact } from './layout.js';
+import { frame } from './loop.js';
+import { wireUI } from './menu.js';
+import { resetGame } from './newgame.js';
+import { loadMods, refreshEffMods, applyModEffects } from '../mods/model.js';
+import { mpSendBlock } from '../online/rooms.js';
+import { setTouchMode, setupInput } from '../play/controls.js';
+import { onHardLanding, hurt } from '../play/damage.js';
+import { updateHUD } from '../play/hud.js';
+import { giveItem } from '../play/inventory.js';
+import { setGameMode, setQuality } from '../play/modes.js';
+import { initGL, dropGL, noteGLFailure } from '../render/gl.js';
+import { canvasSize } from '../scene/frame-render.js';
+import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
+import { spawnParticles, splashAt, spawnBubbles } from '../scene/particles.js';
+import { setSimHooks } from '../sim/hooks.js';
+import { setLocalBlockHook } from '../world/voxels.js';
+
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
 
-// The light 2D mode is on: no 3D set-up worked, or the context was lost.
-let fallback2D = false;
-
-function init() {
+export function init() {
+  setLocalBlockHook(mpSendBlock);
+  setSimHooks({
+    particles: spawnParticles, splash: splashAt, bubbles: spawnBubbles,
+    hardLanding: onHardLanding, hurt, pickUp: giveItem,
+  });
   loadMods();
   refreshEffMods();
   resetGame();
@@ -63,7 +83,7 @@ function tryInitGL() {
 }
 
 function enter2D() {
-  fallback2D = true;
+  setFallback2D(true);
   dropGL();
   setQuality('leve', false, false);
   ensureFallbackCanvas();
@@ -74,10 +94,10 @@ function enter2D() {
 
 // One more try at 3D (two frames after a failed start, and from the play
 // button); the quality stays "leve". True when 3D is back.
-function leave2D() {
+export function leave2D() {
   if (!fallback2D || force2D) return false;
   if (!tryInitGL()) return false;
-  fallback2D = false;
+  setFallback2D(false);
   const c = $('game2d');
   if (c) c.style.display = 'none';
   toast('🎮 3D de verdade ligado!', 3200);

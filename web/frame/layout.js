@@ -1,16 +1,19 @@
 // Page layout switches: the short-landscape "compact" class on the body and
 // the full-screen / turned-page toggle. Entry points: updateCompact, toggleRotate.
 
+import { ensureAudio } from '../audio/sfx.js';
+import { toast } from '../base/toast.js';
+
 const COMPACT_MAX_HEIGHT = 500;
 
-function updateCompact() {
+export function updateCompact() {
   let h = window.innerHeight, w = window.innerWidth;
   // A turned page shows the window's height across.
   if (document.body.classList.contains('rotated')) { const t = h; h = w; w = t; }
   document.body.classList.toggle('compact', h < COMPACT_MAX_HEIGHT && w > h);
 }
 
-function toggleRotate() {
+export function toggleRotate() {
   ensureAudio();
   const body = document.body;
   if (document.fullscreenElement || document.webkitFullscreenElement) {

@@ -2,6 +2,27 @@
 // periodic updates, scenery-only frames before the start, while paused or
 // asleep, and the frame-rate watch that lowers the quality on slow devices.
 
+import { clamp } from '../base/base.js';
+import { passTime, started, paused, sleeping, passSleep, timeNow, dprScale, lowerDprScale } from '../base/clock.js';
+import { effMods, fallback2D, realisticModOn, quality } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { showFrameError } from './errors.js';
+import { mp, mpSendAll, mpMyState } from '../online/rooms.js';
+import { stepBreaking } from '../play/actions.js';
+import { updateContext } from '../play/context.js';
+import { readGamepad } from '../play/gamepad.js';
+import { updateHUD } from '../play/hud.js';
+import { setQuality } from '../play/modes.js';
+import { anyPanelOpen } from '../play/panels.js';
+import { stepClock, stepNeeds } from '../play/survival.js';
+import { stepBirds } from '../scene/birds.js';
+import { render } from '../scene/frame-render.js';
+import { stepParticles } from '../scene/particles.js';
+import { stepAnimals } from '../sim/animals.js';
+import { stepDrops, addDrop } from '../sim/drops.js';
+import { stepPlayer, player } from '../sim/player.js';
+import { W, D } from '../world/voxels.js';
+
 const STEP = 1 / 60;
 const MAX_STEPS = 4;
 const MAX_FRAME_TIME = 0.05;
@@ -11,13 +32,8 @@ const APPLE_EVERY = 2.6;
 const POS_EVERY = 0.1;
 const SCENERY_SPEED = 0.6;
 
-let started = false;
-let paused = false;
-let sleeping = 0;
-let timeNow = 0;
 let lastTime = 0;
 let accumulator = 0;
-let dprScale = 1;
 let fpsAcc = 0;
 let fpsN = 0;
 let fpsTimer = 0;
@@ -26,21 +42,7 @@ let hudTimer = 0;
 let appleRainTimer = 0;
 let lastPosSent = 0;
 
-// The play button: from here on the player steps.
-function startGame() {
-  started = true;
-}
-
-function setPaused(on) {
-  paused = !!on;
-}
-
-// Only the scenery moves until the sleep has lasted this long.
-function holdForSleep(seconds) {
-  sleeping = seconds;
-}
-
-function frame(now) {
+export function frame(now) {
   // First, so that an error in this frame does not stop the loop.
   requestAnimationFrame(frame);
   advanceFrame(now);
@@ -53,10 +55,10 @@ function advanceFrame(now) {
   lastTime = now;
   watchFrameRate(raw);
   try {
-    timeNow += dt;
+    passTime(dt);
     if (started && !paused && sleeping <= 0) runningFrame(dt);
     else sceneryFrame(dt);
-    if (sleeping > 0) sleeping = Math.max(0, sleeping - dt);
+    passSleep(dt);
     render();
   } catch (e) {
     showFrameError(e);
@@ -87,7 +89,7 @@ function runningFrame(dt) {
 // that its buttons can close the panel they opened.
 function simulationStep(step) {
   if (!anyPanelOpen()) {
-    stepPlayer(step);
+    stepPlayer(step, readGamepad());
     stepBreaking(step);
   } else {
     readGamepad();
@@ -142,6 +144,6 @@ function judgeFrameRate(mean) {
     setQuality('leve', false, false);
     toast('🍃 Ativei o visual Leve pra rodar rapidinho no seu celular!', 3200);
   } else if (mean < 18 && dprScale > 0.7) {
-    dprScale = 0.7;
+    lowerDprScale(0.7);
   }
 }

@@ -1,6 +1,22 @@
 // The script objects for tests and tools: window.TramontiliaMods (mod files
 // and the block body) and window.TramontiliaGame (the player and the ocarina).
 
+import { $ } from '../base/base.js';
+import { started, hour, day } from '../base/clock.js';
+import { effMods, gameMode } from '../base/settings.js';
+import { normalizeModData, allMods, isModOn } from './model.js';
+import { modFileBlob, mcaddonBlob, importModFile } from './modfiles.js';
+import { toggleVoxelScatter } from './voxel-button.js';
+import { inv } from '../play/inventory.js';
+import { playSariaSong } from '../play/ocarina.js';
+import { pickupOcarina } from '../play/quests.js';
+import { isLink, hasOcarina } from '../sim/instrument.js';
+import { player, placePlayer } from '../sim/player.js';
+import { voxelScattered, voxelSplat, formNow, boatMode } from '../sim/water.js';
+import { updateLoadedChunk } from '../world/chunks.js';
+import { ocarinaPos } from '../world/generation.js';
+import { WATER_TOP } from '../world/voxels.js';
+
 window.TramontiliaMods = {
   buildFile(data, format) {
     const m = normalizeModData(data);

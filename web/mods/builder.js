@@ -1,13 +1,19 @@
 // The mod builder of the mods panel: its choices (`builder`, kept until the
 // page closes), drawing them (renderBuilder) and saving a new mod.
 
+import { sfx } from '../audio/sfx.js';
+import { $, escHtml } from '../base/base.js';
+import { MOD_TEXT_MAX, newCustomModId, normalizeModData, addCustomMod, trimCustomMods, setModActive, modHasWorld } from './model.js';
+import { modTimes1, modTimes2, modsMsg, commitMods, modsToast, hostBroadcastMods } from './panel.js';
+import { playerName } from '../online/room-box.js';
+
 const BUILDER_EMOJIS = ['🧩', '🚀', '🦖', '🍓', '⚡', '🌈', '🐜', '🦘', '🍬', '🔥', '❄️', '⭐'];
 const BUILDER_SKIES = [
   ['Normal', null], ['Rosa', '#ffd6ec'], ['Laranja', '#ffd9a0'], ['Verde', '#c8f2c0'],
   ['Roxo', '#d9c8ff'], ['Azul noite', '#8fb8ff'],
 ];
 // Slider → the mod field it sets and how its label shows the multiplier.
-const BUILDER_SLIDERS = {
+export const BUILDER_SLIDERS = {
   modJump: { field: 'jump', label: 'modJumpVal', show: modTimes1 },
   modSpeed: { field: 'speed', label: 'modSpeedVal', show: modTimes1 },
   modGravity: { field: 'gravity', label: 'modGravityVal', show: modTimes1 },
@@ -25,7 +31,7 @@ const builder = {
   emoji: '🧩', sky: null, blocks: null, daylock: null, apples: false, fastbreak: false, voxelBody: false,
 };
 
-function renderBuilder() {
+export function renderBuilder() {
   $('modEmojiPick').innerHTML = BUILDER_EMOJIS.map((e) =>
     '<button data-mod-emoji="' + escHtml(e) + '"' + (e === builder.emoji ? ' class="sel"' : '') + '>' +
     escHtml(e) + '</button>').join('');
@@ -51,7 +57,7 @@ function sliderMultiplier(id) {
   return (v || 100) / 100;
 }
 
-function updateBuilderLabels() {
+export function updateBuilderLabels() {
   for (const id of Object.keys(BUILDER_SLIDERS)) {
     const s = BUILDER_SLIDERS[id];
     $(s.label).textContent = s.show(sliderMultiplier(id));
@@ -59,17 +65,17 @@ function updateBuilderLabels() {
 }
 
 // An emoji, sky, block or day choice; an empty value means none.
-function pickBuilder(field, value) {
+export function pickBuilder(field, value) {
   builder[field] = field === 'emoji' ? value : value || null;
   renderBuilder();
 }
 
-function flipBuilder(field) {
+export function flipBuilder(field) {
   builder[field] = !builder[field];
   renderBuilder();
 }
 
-function saveCustomMod() {
+export function saveCustomMod() {
   const name = $('modName').value.trim().slice(0, MOD_TEXT_MAX.name);
   if (!name) {
     modsMsg('✏️ Dá um nome para o seu mod primeiro!');

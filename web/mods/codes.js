@@ -1,12 +1,14 @@
 // Mod share codes: "TRAMO1:" + Base64 of the UTF-8 JSON export record
 // (encodeModCode, decodeModCode), and the export record itself.
 
-const MOD_CODE_PREFIX = 'TRAMO1:';
-const MAX_MOD_CODE = 4000;
+import { normalizeModData } from './model.js';
+
+export const MOD_CODE_PREFIX = 'TRAMO1:';
+export const MAX_MOD_CODE = 4000;
 const MOD_CODE_CHARS = /^[A-Za-z0-9+/=]+$/;
 
 // What codes and files carry, in this field order; never id or custom.
-function modExportData(m) {
+export function modExportData(m) {
   return {
     name: m.name,
     emoji: m.emoji,
@@ -26,7 +28,7 @@ function modExportData(m) {
   };
 }
 
-function encodeModCode(m) {
+export function encodeModCode(m) {
   const bytes = new TextEncoder().encode(JSON.stringify(modExportData(m)));
   let binary = '';
   for (const b of bytes) binary += String.fromCharCode(b);
@@ -35,7 +37,7 @@ function encodeModCode(m) {
 
 // A pasted code → a validated mod record, or null. White space anywhere in
 // the payload is dropped, so codes broken over lines still work.
-function decodeModCode(text) {
+export function decodeModCode(text) {
   if (typeof text !== 'string') return null;
   const trimmed = text.trim();
   if (!trimmed.startsWith(MOD_CODE_PREFIX)) return null;
@@ -52,7 +54,7 @@ function decodeModCode(text) {
 }
 
 // Two mods are the same mod when their share codes install as one.
-function sameModCode(a, b) {
+export function sameModCode(a, b) {
   return installedForm(a) === installedForm(b);
 }
 

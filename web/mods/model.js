@@ -2,20 +2,30 @@
 // the built-in mods, the player's mods and the switched-on list with their
 // storage, and the merge of every switched-on mod into `effMods`.
 
+import { clamp, plainText, $ } from '../base/base.js';
+import { started } from '../base/clock.js';
+import { effMods, storeEffMods } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateVoxelBtn } from './voxel-button.js';
+import { mp } from '../online/rooms.js';
+import { setPlayerSize } from '../sim/player.js';
+import { endVoxelForms } from '../sim/water.js';
+import { markAllChunksDirty } from '../world/chunks.js';
+
 const MODS_KEY = 'tramontilia-mods-v1';
 const VOXEL_AUTO_KEY = 'tramontilia-corpo-v26';
-const VOXEL_MOD_ID = 'corpobloquinhos';
+export const VOXEL_MOD_ID = 'corpobloquinhos';
 const REALISTIC_MOD_ID = 'testesuperrealista';
-const MAX_CUSTOM_MODS = 30;
+export const MAX_CUSTOM_MODS = 30;
 const MAX_MOD_ID = 40;
 const DEFAULT_MOD_EMOJI = '🧩';
 
 // Text fields: longest allowed length in UTF-16 code units.
-const MOD_TEXT_MAX = { name: 28, emoji: 8, author: 20, desc: 90 };
+export const MOD_TEXT_MAX = { name: 28, emoji: 8, author: 20, desc: 90 };
 // Multipliers: the range a single mod may ask for.
 const MOD_NUM_RANGE = { jump: [0.5, 4], speed: [0.5, 3], gravity: [0.2, 2], size: [0.4, 2.5] };
 // The merged product of all switched-on mods stays within these.
-const EFF_RANGE = { jump: [0.4, 4], speed: [0.4, 3.5], gravity: [0.15, 2.5], size: [0.35, 2.6] };
+export const EFF_RANGE = { jump: [0.4, 4], speed: [0.4, 3.5], gravity: [0.15, 2.5], size: [0.35, 2.6] };
 const MOD_CHOICES = { blocks: ['rainbow', 'candy'], daylock: ['day', 'night'] };
 const MOD_FLAGS = ['apples', 'fastbreak', 'voxelBody', 'realistic'];
 // The effects a room's host imposes on its guests.
@@ -48,13 +58,12 @@ const BUILTIN_MODS = [
   // than a mod from outside may be); the effects take the validated form.
   Object.assign({ id }, normalizeModData(Object.assign({ name, emoji, author, desc }, effects)), { name, emoji, author, desc }));
 
-let customMods = [];
-let activeModIds = [];
+export let customMods = [];
+export let activeModIds = [];
 let hostWorldMods = null;
-let effMods = null;
 let voxelToastShown = false;
 // Whether the last re-apply showed its own toast (see modsToast).
-let modEffectToastShown = false;
+export let modEffectToastShown = false;
 
 // A number, or a text that is a plain decimal number ("3", "-0.5", " 2.25 ");
 // anything else ("3abc", "0x2", "1e3", "") counts as 1.
@@ -84,7 +93,7 @@ function isPlainObject(v) {
 
 // Any outside data → a mod record without id and custom, or null when it is
 // no object or has no name. Every other field falls back to its default.
-function normalizeModData(raw) {
+export function normalizeModData(raw) {
   if (!isPlainObject(raw)) return null;
   const name = modText(raw.name, MOD_TEXT_MAX.name);
   if (!name) return null;
@@ -108,7 +117,7 @@ function normalizeModData(raw) {
 }
 
 // A custom mod's id: the time in base 36 and four random characters.
-function newCustomModId() {
+export function newCustomModId() {
   let id;
   do {
     let tail = '';
@@ -118,51 +127,51 @@ function newCustomModId() {
   return id;
 }
 
-function findMod(id) {
+export function findMod(id) {
   return BUILTIN_MODS.find((m) => m.id === id) || customMods.find((m) => m.id === id) || null;
 }
 
-function isModOn(id) { return activeModIds.includes(id); }
+export function isModOn(id) { return activeModIds.includes(id); }
 
-function modHasWorld(m) {
+export function modHasWorld(m) {
   return !!(m && (m.sky || m.blocks || m.daylock || m.apples || m.realistic));
 }
 
-function allMods() { return BUILTIN_MODS.concat(customMods); }
+export function allMods() { return BUILTIN_MODS.concat(customMods); }
 
-function activeMods() {
+export function activeMods() {
   return activeModIds.map(findMod).filter(Boolean);
 }
 
 // Switches one mod on (appended last, so its sky, blocks and day win) or off.
 // Callers save and re-apply.
-function setModActive(id, on) {
+export function setModActive(id, on) {
   activeModIds = activeModIds.filter((x) => x !== id);
   if (on) activeModIds.push(id);
 }
 
-function clearActiveMods() { activeModIds = []; }
+export function clearActiveMods() { activeModIds = []; }
 
 // Adds a custom mod (already validated, with its id) as the newest.
-function addCustomMod(m) {
+export function addCustomMod(m) {
   customMods.push(m);
 }
 
-function removeCustomMod(id) {
+export function removeCustomMod(id) {
   const i = customMods.findIndex((m) => m.id === id);
   if (i >= 0) customMods.splice(i, 1);
 }
 
 // Drops the oldest custom mods beyond the cap, and switches off every id
 // that no mod has any more.
-function trimCustomMods() {
+export function trimCustomMods() {
   while (customMods.length > MAX_CUSTOM_MODS) customMods.shift();
   activeModIds = activeModIds.filter((id) => findMod(id));
 }
 
 // The guest's side of a room: the host's world effects (validated here), or
 // null when the room ends. The mods are re-applied silently.
-function setHostWorldEffects(world) {
+export function setHostWorldEffects(world) {
   hostWorldMods = normalizeWorldEffects(world);
   applyModEffects(true);
 }
@@ -180,7 +189,7 @@ function normalizeWorldEffects(raw) {
   };
 }
 
-function computeEffMods() {
+export function computeEffMods() {
   const eff = {
     jump: 1, speed: 1, gravity: 1, size: 1, sky: null, blocks: null, daylock: null,
     apples: false, fastbreak: false, voxelBody: false, realistic: false,
@@ -201,7 +210,7 @@ function computeEffMods() {
 // Recomputes effMods and pushes it into the game. Unless silent, a realistic
 // look that just came on is announced, and so is a block body that just came
 // on, the first time since the page loaded.
-function applyModEffects(silent) {
+export function applyModEffects(silent) {
   const was = effMods || {};
   refreshEffMods();
   setPlayerSize(effMods.size);
@@ -222,7 +231,6 @@ function applyModEffects(silent) {
   }
 }
 
-function realisticModOn() { return !!(effMods && effMods.realistic); }
 
 function updateModChips() {
   const el = $('modChips');
@@ -234,20 +242,20 @@ function updateModChips() {
   el.title = mods.map((m) => m.name).join(', ');
 }
 
-function saveMods() {
+export function saveMods() {
   try {
     localStorage.setItem(MODS_KEY, JSON.stringify({ active: activeModIds, custom: customMods }));
   } catch (e) { /* the mods last until the page closes */ }
 }
 
 // The merge of the switched-on mods, without pushing it into the game.
-function refreshEffMods() {
-  effMods = computeEffMods();
+export function refreshEffMods() {
+  storeEffMods(computeEffMods());
 }
 
 // Once per browser profile the block body mod comes on by itself; then the
 // stored mods, cleaned, and written back in their cleaned form.
-function loadMods() {
+export function loadMods() {
   try {
     if (localStorage.getItem(VOXEL_AUTO_KEY) === null) {
       localStorage.setItem(VOXEL_AUTO_KEY, '1');

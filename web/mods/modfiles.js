@@ -2,6 +2,14 @@
 // (exportModFile, exportBundle, `exportModId`), and installing mods found in
 // such a file (importModFile, collectModsFromZip), nested archives included.
 
+import { sfx } from '../audio/sfx.js';
+import { $, escHtml, onClick } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { modExportData, sameModCode } from './codes.js';
+import { findMod, customMods, activeMods, normalizeModData, MAX_CUSTOM_MODS } from './model.js';
+import { modsMsg, installModsFromData, MSG_MODS_FULL, modsToast } from './panel.js';
+import { makeZipBlob, blobBytes, newImportBudget, zipEntries, entryBytes, ZIP_MAX_FILE } from './zip.js';
+
 const MOD_FILE_FORMATS = ['mcpack', 'mcaddon', 'jar'];
 const MOD_ENTRY = 'tramontilia_mod.json';
 const MOD_MANIFEST = 'manifest.json';
@@ -75,13 +83,13 @@ function jarBlob(m) {
   ]);
 }
 
-async function mcaddonBlob(mods) {
+export async function mcaddonBlob(mods) {
   const files = [];
   for (const m of mods) files.push({ name: modFileBaseName(m) + '.mcpack', data: await blobBytes(mcpackBlob(m)) });
   return makeZipBlob(files);
 }
 
-async function modFileBlob(m, format) {
+export async function modFileBlob(m, format) {
   if (format === 'jar') return jarBlob(m);
   if (format === 'mcaddon') return mcaddonBlob([m]);
   return mcpackBlob(m);
@@ -100,7 +108,7 @@ function downloadBlob(blob, filename) {
 }
 
 // The card's "📤 Arquivo" button picks the mod the format buttons export.
-function selectExportMod(m, scroll) {
+export function selectExportMod(m, scroll) {
   exportModId = m.id;
   const label = $('modExportLabel');
   if (!label) return;
@@ -176,7 +184,7 @@ async function collectModsFromZip(bytes, depth, budget) {
   return found.filter((m, i) => found.findIndex((o) => sameModCode(o, m)) === i);
 }
 
-async function importModFile(file) {
+export async function importModFile(file) {
   if (!file) return false;
   const name = String(file.name || '');
   const dot = name.lastIndexOf('.');
@@ -222,7 +230,7 @@ function refuseModFile(msg) {
 }
 
 // The file section of the mods panel: format buttons, bundle, file picker.
-function wireModFiles() {
+export function wireModFiles() {
   for (const el of document.querySelectorAll('[data-mod-export-format]')) {
     el.addEventListener('click', () => exportModFile(el.getAttribute('data-mod-export-format')));
   }

@@ -2,6 +2,18 @@
 // switching, deleting and all off, installing from codes or files
 // (installModsFromData, importMod), the code output and its copy button.
 
+import { sfx } from '../audio/sfx.js';
+import { $, escHtml, onClick } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { pickBuilder, renderBuilder, flipBuilder, saveCustomMod, BUILDER_SLIDERS, updateBuilderLabels } from './builder.js';
+import { sameModCode, decodeModCode, encodeModCode, MOD_CODE_PREFIX, MAX_MOD_CODE } from './codes.js';
+import { findMod, MAX_CUSTOM_MODS, activeMods, allMods, isModOn, saveMods, applyModEffects, modEffectToastShown, setModActive, VOXEL_MOD_ID, modHasWorld, customMods, removeCustomMod, clearActiveMods, normalizeModData, newCustomModId, addCustomMod, trimCustomMods } from './model.js';
+import { selectExportMod } from './modfiles.js';
+import { mp } from '../online/rooms.js';
+import { mpBroadcastMods } from '../online/world-effects.js';
+import { openPanel, revealInPanel } from '../play/panels.js';
+import { endVoxelForms } from '../sim/water.js';
+
 const MOD_CLICKS = [
   ['data-mod-toggle', (id) => toggleMod(id)],
   ['data-mod-code', (id) => { const m = findMod(id); if (m) showModCode(m); }],
@@ -15,14 +27,14 @@ const MOD_CLICKS = [
 const MOD_OPTION_BUTTONS = { modOptApples: 'apples', modOptFast: 'fastbreak', modOptVoxel: 'voxelBody' };
 const MOD_CLICK_SELECTOR = MOD_CLICKS.map(([attr]) => '[' + attr + ']')
   .concat(Object.keys(MOD_OPTION_BUTTONS).map((id) => '#' + id)).join(',');
-const MSG_MODS_FULL = '😅 Não cabe mais nenhum mod seu: o máximo é ' + MAX_CUSTOM_MODS + '. Apague algum e tente de novo!';
+export const MSG_MODS_FULL = '😅 Não cabe mais nenhum mod seu: o máximo é ' + MAX_CUSTOM_MODS + '. Apague algum e tente de novo!';
 const ROOM_NOTES = {
   guest: '🌐 Na sala, céu/blocos/dia seguem quem criou a sala. Pulo, velocidade e tamanho são seus!',
   host: '🌐 Você criou a sala: céu/blocos/dia dos seus mods valem para todo mundo!',
 };
 const ALL_MODS_OFF = { emoji: '🧩', name: 'todos os mods' };
 
-function openMods() {
+export function openMods() {
   openPanel('modsPanel');
   renderMods();
 }
@@ -57,8 +69,8 @@ function modCardHtml(m) {
 }
 
 // One decimal, or two with one trailing zero dropped (1.00 → 1.0).
-function modTimes1(v) { return '×' + v.toFixed(1); }
-function modTimes2(v) {
+export function modTimes1(v) { return '×' + v.toFixed(1); }
+export function modTimes2(v) {
   const s = v.toFixed(2);
   return '×' + (s.endsWith('0') ? s.slice(0, -1) : s);
 }
@@ -83,14 +95,14 @@ function modSummary(m) {
 
 // The panel's message line, brought into view: the button pressed can be
 // far down the list.
-function modsMsg(text) {
+export function modsMsg(text) {
   const el = $('modsMsg');
   el.textContent = text;
   revealInPanel(el);
 }
 
 // Saving, re-applying and re-drawing after every change of the lists.
-function commitMods() {
+export function commitMods() {
   saveMods();
   applyModEffects(false);
   renderMods();
@@ -98,11 +110,11 @@ function commitMods() {
 
 // A change's own toast, unless the re-apply just announced the realistic
 // look or the block body: that one would be replaced before it is seen.
-function modsToast(msg, ms) {
+export function modsToast(msg, ms) {
   if (!modEffectToastShown) toast(msg, ms);
 }
 
-function hostBroadcastMods(m, on) {
+export function hostBroadcastMods(m, on) {
   if (mp.role === 'host') mpBroadcastMods(m, on);
 }
 
@@ -142,7 +154,7 @@ function modsOffAll() {
 // anything else becomes a new custom mod while there is room; all end up
 // switched on. A new mod beyond the room is left out, never one of the
 // player's own pushed out: { installed, leftOut } says how many of each.
-function installModsFromData(list) {
+export function installModsFromData(list) {
   const installed = [];
   let leftOut = 0;
   let worldMod = null;
@@ -233,7 +245,7 @@ function onModsPanelClick(ev) {
   if (MOD_OPTION_BUTTONS[el.id]) flipBuilder(MOD_OPTION_BUTTONS[el.id]);
 }
 
-function wireModsPanel() {
+export function wireModsPanel() {
   $('modsPanel').addEventListener('click', onModsPanelClick);
   onClick($('modsOffAll'), modsOffAll);
   onClick($('modSave'), saveCustomMod);

@@ -1,9 +1,17 @@
 // The block body button (`voxelBtn`, also the V key): shown while the block
 // body effect is on, it scatters the body into little blocks and gathers it.
 
+import { sfx } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { spawnParticles } from '../scene/particles.js';
+import { playerPalette } from '../scene/player-view.js';
+import { player } from '../sim/player.js';
+import { voxelBodyOn, voxelScattered, setVoxelScattered, settleForm } from '../sim/water.js';
+
 const SCATTER_PARTICLES = 18;
 
-function updateVoxelBtn() {
+export function updateVoxelBtn() {
   const el = $('voxelBtn');
   if (!el) return;
   el.classList.toggle('show', voxelBodyOn());
@@ -12,7 +20,7 @@ function updateVoxelBtn() {
   el.setAttribute('aria-pressed', voxelScattered ? 'true' : 'false');
 }
 
-function toggleVoxelScatter() {
+export function toggleVoxelScatter() {
   if (!voxelBodyOn() || !player) return;
   const scatter = !voxelScattered;
   setVoxelScattered(scatter);

@@ -16,7 +16,7 @@ const ZIP_STORED = 0;
 const ZIP_DEFLATED = 8;
 
 const MIB = 1024 * 1024;
-const ZIP_MAX_FILE = 8 * MIB;
+export const ZIP_MAX_FILE = 8 * MIB;
 const ZIP_MAX_ENTRIES = 100;
 const ZIP_MAX_ENTRY = 2 * MIB;
 const ZIP_MAX_DECLARED = 8 * MIB;
@@ -58,7 +58,7 @@ function utf8Bytes(data) {
 }
 
 // files: [{ name, data }] with data a text or bytes; every entry stored.
-function makeZipBlob(files) {
+export function makeZipBlob(files) {
   const parts = [];
   const central = [];
   let offset = 0;
@@ -108,7 +108,7 @@ function makeZipBlob(files) {
 }
 
 // What one import may still spend, shared by every archive nested in it.
-function newImportBudget() {
+export function newImportBudget() {
   return { entries: 0, bytes: 0 };
 }
 
@@ -136,7 +136,7 @@ function findZipEnd(bytes, view) {
 
 // bytes → [{ name, method, size, data, budget }]; data is the entry's raw
 // (possibly compressed) bytes. Flags, dates, CRCs and descriptors are ignored.
-function zipEntries(bytes, budget) {
+export function zipEntries(bytes, budget) {
   if (bytes.length < ZIP_END_SIZE) throw zipError('zip-pequeno');
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const end = findZipEnd(bytes, view);
@@ -172,7 +172,7 @@ function zipEntries(bytes, budget) {
 
 // An entry's contents: stored bytes as they are, deflated ones inflated by
 // the browser, stopping as soon as the output passes the entry limit.
-async function entryBytes(entry) {
+export async function entryBytes(entry) {
   if (entry.method === ZIP_STORED) {
     if (entry.data.length > ZIP_MAX_ENTRY) throw zipError('zip-grande');
     spendBytes(entry.budget, entry.data.length);
@@ -221,7 +221,7 @@ async function entryBytes(entry) {
   return out;
 }
 
-async function blobBytes(blob) {
+export async function blobBytes(blob) {
   if (typeof blob.arrayBuffer === 'function') return new Uint8Array(await blob.arrayBuffer());
   return new Promise((resolve, reject) => {
     const r = new FileReader();

@@ -4,6 +4,11 @@
 // for are shut, and what this page sends is packed here and handed to the
 // library's own sending.
 
+import { queueIncoming } from './inbox.js';
+import { checkPacked, packMessage } from './wire.js';
+import { ID_TYPE } from '../world/catalogue.js';
+import { W, D, H } from '../world/voxels.js';
+
 const PEERJS_CHUNK_BYTES = 16300;      // PeerJS cuts anything longer into chunks of this size
 const RAW_MAX_BYTES = 64 * 1024;       // one data-channel message: a chunk and its record
 const MESSAGE_MAX_BYTES = 64 * 1024;   // every room message but a welcome is far smaller
@@ -25,7 +30,7 @@ const sendFailuresTold = new Set();
 // room keeps. `welcomeAllowed`: one message (the welcome from the host) may
 // be as large as a whole world; any other is at most MESSAGE_MAX_BYTES. A
 // connection without the library's binary receiving is shut instead.
-function guardConnection(conn, welcomeAllowed) {
+export function guardConnection(conn, welcomeAllowed) {
   const unpack = conn._handleDataMessage, assemble = conn._handleChunk;
   if (conn.serialization !== 'binary' || typeof unpack !== 'function' || typeof assemble !== 'function') {
     shutConnection(conn);
@@ -119,7 +124,7 @@ function admitChunk(state, c) {
 
 // A connection the room does not keep: whatever it delivers is dropped
 // unread, and it is closed.
-function shutConnection(conn) {
+export function shutConnection(conn) {
   conn._handleDataMessage = () => {};
   conn._handleChunk = () => {};
   try { conn.close(); } catch (e) { /* already gone */ }
@@ -127,7 +132,7 @@ function shutConnection(conn) {
 
 // Packed once, however many connections it goes to; null when it cannot be
 // packed (told once on the console).
-function packForSending(msg) {
+export function packForSending(msg) {
   try {
     return packMessage(msg);
   } catch (e) {
@@ -139,7 +144,7 @@ function packForSending(msg) {
 // The library's own way out for packed bytes: whole, or in its chunks. A
 // send to a closing connection is dropped, never raised; false when it did
 // not go out.
-function sendPacked(conn, bytes) {
+export function sendPacked(conn, bytes) {
   if (!bytes || !conn || !conn.open) return false;
   try {
     if (bytes.byteLength > PEERJS_CHUNK_BYTES) conn._sendChunks(bytes);

@@ -9,7 +9,7 @@ let inboxHead = 0;
 let inboxTimer = 0;
 
 // take() runs soon, after everything queued before it.
-function queueIncoming(take) {
+export function queueIncoming(take) {
   inbox.push(take);
   if (!inboxTimer) inboxTimer = setTimeout(readInbox, 0);
 }

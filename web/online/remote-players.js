@@ -2,20 +2,25 @@
 // record; a guest keeps the host under "host"), their shirt colours and the
 // room's players line.
 
-const MP_COLORS = ['#14b8a6', '#e63946', '#2b50c8', '#9333ea', '#f4842c', '#ec4899'];
-const HOST_KEY = 'host';
-const FRIEND_NAME = 'Amigo';
-const HOST_NAME = 'Dono da sala';
+import { $ } from '../base/base.js';
+import { playerName } from './room-box.js';
+import { mp } from './rooms.js';
+import { spawnPos } from '../world/generation.js';
+
+export const MP_COLORS = ['#14b8a6', '#e63946', '#2b50c8', '#9333ea', '#f4842c', '#ec4899'];
+export const HOST_KEY = 'host';
+export const FRIEND_NAME = 'Amigo';
+export const HOST_NAME = 'Dono da sala';
 const POS_FIELDS = ['x', 'y', 'z', 'yaw', 'walk', 'moving', 'form', 'link', 'size'];
 // Far above any real room: each player costs every page a figure and a name tag.
-const REMOTES_MAX = 64;
+export const REMOTES_MAX = 64;
 
 // No prototype, so no peer id can name one of its members.
-let remotes = Object.create(null);
+export let remotes = Object.create(null);
 
 // A newly announced player stands at the spawn point until it says otherwise.
 // Null when the room is full here.
-function addRemote(key, name, color) {
+export function addRemote(key, name, color) {
   if (!remotes[key] && remotesFull()) return null;
   remotes[key] = {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, yaw: 0, walk: 0, moving: false,
@@ -26,7 +31,7 @@ function addRemote(key, name, color) {
 
 // Copies a checked position record over a known player's; a record about
 // anybody else is ignored (null).
-function placeRemote(key, rec) {
+export function placeRemote(key, rec) {
   const r = remotes[key];
   if (!r) return null;
   for (const f of POS_FIELDS) r[f] = rec[f];
@@ -35,23 +40,23 @@ function placeRemote(key, rec) {
   return r;
 }
 
-function isRemote(key) { return key in remotes; }
+export function isRemote(key) { return key in remotes; }
 
 function remotesFull() { return Object.keys(remotes).length >= REMOTES_MAX; }
 
-function remoteName(key) { return remotes[key] ? remotes[key].name : ''; }
+export function remoteName(key) { return remotes[key] ? remotes[key].name : ''; }
 
-function removeRemote(key) { delete remotes[key]; }
+export function removeRemote(key) { delete remotes[key]; }
 
-function clearRemotes() { remotes = Object.create(null); }
+export function clearRemotes() { remotes = Object.create(null); }
 
 // Every player but one as the welcome lists them: id, then the record.
-function remotePlayersExcept(exceptKey) {
+export function remotePlayersExcept(exceptKey) {
   return Object.keys(remotes).filter((k) => k !== exceptKey).map((k) => Object.assign({ id: k }, remotes[k]));
 }
 
 // Fills the players line and returns its text; empty outside a room.
-function mpPlayersText() {
+export function mpPlayersText() {
   const names = [playerName].concat(Object.keys(remotes).map((k) => remotes[k].name || FRIEND_NAME));
   const text = mp.role ? '👥 Na sala: ' + names.join(', ') : '';
   const el = $('mpPlayers');

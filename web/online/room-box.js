@@ -2,12 +2,19 @@
 // the status line, the room code with its copy button, openSala and the
 // wiring of the room controls.
 
+import { onClick, $ } from '../base/base.js';
+import { started } from '../base/clock.js';
+import { toast } from '../base/toast.js';
+import { NAME_MAX } from './room-messages.js';
+import { mpCreateRoom, mpJoinRoom, mpLeaveRoom, mp } from './rooms.js';
+import { closeAllPanels } from '../play/panels.js';
+
 const DEFAULT_PLAYER_NAME = 'Vurelio';
 const ROOM_CONTROLS = ['mpCreate', 'mpJoin', 'mpCode'];
 
-let playerName = DEFAULT_PLAYER_NAME;
+export let playerName = DEFAULT_PLAYER_NAME;
 
-function wireRoomControls() {
+export function wireRoomControls() {
   onClick($('mpCreate'), mpCreateRoom);
   onClick($('mpJoin'), mpJoinRoom);
   onClick($('mpLeave'), mpLeaveRoom);
@@ -17,32 +24,32 @@ function wireRoomControls() {
 }
 
 // The name typed in the box: trimmed, the default when empty, 14 characters.
-function takePlayerName() {
+export function takePlayerName() {
   const field = $('mpName');
   const typed = field ? String(field.value).trim() : '';
   playerName = (typed || DEFAULT_PLAYER_NAME).slice(0, NAME_MAX);
 }
 
-function mpStatus(text) {
+export function mpStatus(text) {
   const el = $('mpStatus');
   if (el) el.textContent = text;
 }
 
 // In a room: the code shown, the leave button, the create and join locked.
-function showRoomBox(code) {
+export function showRoomBox(code) {
   $('mpCodeBig').textContent = code;
   $('mpRoom').classList.remove('hidden');
   $('mpLeave').classList.remove('hidden');
   for (const id of ROOM_CONTROLS) $(id).disabled = true;
 }
 
-function hideRoomBox() {
+export function hideRoomBox() {
   $('mpRoom').classList.add('hidden');
   $('mpLeave').classList.add('hidden');
   for (const id of ROOM_CONTROLS) $(id).disabled = false;
 }
 
-function openSala() {
+export function openSala() {
   closeAllPanels();
   $('overlay').classList.remove('hidden');
   if (started) toast('🌐 Sala online: crie ou entre com o código do amigo!', 3200);

@@ -1,7 +1,13 @@
 // What peers send: checkMessage turns a received room message into a clean
 // copy holding only the fields the room uses, or null; nothing else reads raw.
 
-const NAME_MAX = 14;
+import { plainText, wrapAngle } from '../base/base.js';
+import { EFF_RANGE } from '../mods/model.js';
+import { REMOTES_MAX } from './remote-players.js';
+import { TYPE_ID } from '../world/catalogue.js';
+import { W, D, inWorld } from '../world/voxels.js';
+
+export const NAME_MAX = 14;
 const PEER_ID_MAX = 64;
 const REMOTE_Y_MIN = -64;       // a fall below the world before the rescue; flying has no ceiling
 const TURN = 2 * Math.PI;
@@ -19,7 +25,7 @@ const MESSAGE_CHECKS = {
   bye: (m) => (m.id === undefined || typeof m.id === 'string' ? { t: 'bye', id: m.id || '' } : null),
 };
 
-function checkMessage(raw) {
+export function checkMessage(raw) {
   if (!isRecord(raw) || typeof raw.t !== 'string' || !Object.hasOwn(MESSAGE_CHECKS, raw.t)) return null;
   return MESSAGE_CHECKS[raw.t](raw);
 }
@@ -28,7 +34,7 @@ function isRecord(v) {
   return v !== null && typeof v === 'object' && !Array.isArray(v);
 }
 
-function isPeerId(v) {
+export function isPeerId(v) {
   return typeof v === 'string' && v.length > 0 && v.length <= PEER_ID_MAX;
 }
 
@@ -51,7 +57,7 @@ function isFiniteNumber(v) {
 }
 
 // The walk phase only swings limbs through its sine: kept in [0, 2π).
-function wrapPhase(a) {
+export function wrapPhase(a) {
   const r = a % TURN;
   if (r >= 0) return r;
   return r + TURN < TURN ? r + TURN : 0;

@@ -1,6 +1,18 @@
 // What a room's messages do: the host greeting, relaying and following its
 // guests; a guest taking over the host's world and following the others.
 
+import { sfx } from '../audio/sfx.js';
+import { toast } from '../base/toast.js';
+import { HOST_KEY, isRemote, FRIEND_NAME, remotePlayersExcept, MP_COLORS, addRemote, removeRemote, mpPlayersText, clearRemotes, HOST_NAME, placeRemote, remoteName } from './remote-players.js';
+import { mpStatus } from './room-box.js';
+import { checkMessage } from './room-messages.js';
+import { mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpTakeIdentity, forgetGuest } from './rooms.js';
+import { setHostWorldMods, worldModState } from './world-effects.js';
+import { markAllChunksDirty } from '../world/chunks.js';
+import { edits, flushEdits, applyRoomEdit } from '../world/edits.js';
+import { buildWorld } from '../world/generation.js';
+import { setBlock } from '../world/voxels.js';
+
 // Kinds a guest may send that the host passes on to the other guests.
 const RELAYED_KINDS = ['pos', 'block', 'bye'];
 
@@ -17,7 +29,7 @@ const GUEST_ACTIONS = {
 // the sender's own; "welcome", "join" and "mods" are the host's to send.
 // Until its hello and after its goodbye a guest is not in the room: nothing
 // of it is passed on or followed.
-function hostReceive(senderId, raw) {
+export function hostReceive(senderId, raw) {
   const msg = checkMessage(raw);
   if (!msg) return;
   if (msg.t === 'hello') { greetGuest(senderId, msg.name); return; }
@@ -29,7 +41,7 @@ function hostReceive(senderId, raw) {
   else friendLeft(msg);
 }
 
-function guestReceive(raw) {
+export function guestReceive(raw) {
   const msg = checkMessage(raw);
   if (msg && Object.hasOwn(GUEST_ACTIONS, msg.t)) GUEST_ACTIONS[msg.t](msg);
 }
@@ -105,7 +117,7 @@ function friendLeft(msg) {
 }
 
 // On the host: a guest's connection closed without a goodbye of its own.
-function guestConnectionClosed(id) {
+export function guestConnectionClosed(id) {
   forgetGuest(id);
   if (!isRemote(id)) return;
   toast('👋 ' + remoteName(id) + ' saiu da sala.', 2800);

@@ -2,6 +2,19 @@
 // leaving and clean-up, the peer and its connections, and what this page
 // sends (mpSendAll, mpSendBlock, mpMyState).
 
+import { $, wrapAngle } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { setHostWorldEffects } from '../mods/model.js';
+import { shutConnection, guardConnection, packForSending, sendPacked } from './channel.js';
+import { REMOTES_MAX, mpPlayersText, HOST_KEY, clearRemotes } from './remote-players.js';
+import { mpStatus, takePlayerName, showRoomBox, playerName, hideRoomBox } from './room-box.js';
+import { isPeerId, wrapPhase } from './room-messages.js';
+import { guestReceive, hostReceive, guestConnectionClosed } from './room-protocol.js';
+import { horizontalSpeed, WALKING_SPEED } from '../scene/player-view.js';
+import { isLink } from '../sim/instrument.js';
+import { player } from '../sim/player.js';
+import { formNow } from '../sim/water.js';
+
 const ROOM_ID_PREFIX = 'tramontilia-';
 const CODE_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
 const CODE_LENGTH = 6;
@@ -21,7 +34,7 @@ const ROOM_TEXT = {
   left: '🚪 Você saiu da sala.',
 };
 
-let mp = freshRoom();
+export let mp = freshRoom();
 
 function freshRoom() {
   return {
@@ -30,7 +43,7 @@ function freshRoom() {
   };
 }
 
-function mpCreateRoom() {
+export function mpCreateRoom() {
   if (!peerJSLoaded()) { mpStatus(ROOM_TEXT.noPeerJS); return; }
   if (mp.connecting || mp.role) return;
   takePlayerName();
@@ -68,7 +81,7 @@ function creationFailed(err) {
   mpCleanup(false);
 }
 
-function mpJoinRoom() {
+export function mpJoinRoom() {
   if (!peerJSLoaded()) { mpStatus(ROOM_TEXT.noPeerJS); return; }
   if (mp.connecting || mp.role) return;
   const code = String($('mpCode').value).trim().toUpperCase().slice(0, CODE_LENGTH);
@@ -128,7 +141,7 @@ function hostConnectionClosed() {
 }
 
 // The welcome tells a guest who it is in the room.
-function mpTakeIdentity(id, color) {
+export function mpTakeIdentity(id, color) {
   mp.myId = id;
   mp.myColor = color;
   clearTimeout(mp.joinTimer);
@@ -151,10 +164,10 @@ function acceptGuest(conn) {
   setTimeout(() => { if (mp.conns[id] === conn && !mp.welcomed.has(conn)) dropGuest(id); }, JOIN_TIMEOUT_MS);
 }
 
-function forgetGuest(id) { delete mp.conns[id]; }
+export function forgetGuest(id) { delete mp.conns[id]; }
 
 // A connection gets one welcome: true the first time a guest's connection asks.
-function claimWelcome(id) {
+export function claimWelcome(id) {
   const conn = mp.conns[id];
   if (!conn || mp.welcomed.has(conn)) return false;
   mp.welcomed.add(conn);
@@ -162,13 +175,13 @@ function claimWelcome(id) {
 }
 
 // A guest the room cannot take after all: its page hears the close.
-function dropGuest(id) {
+export function dropGuest(id) {
   const conn = mp.conns[id];
   forgetGuest(id);
   if (conn) shutConnection(conn);
 }
 
-function mpLeaveRoom() {
+export function mpLeaveRoom() {
   mp.leaving = true;
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
@@ -189,24 +202,24 @@ function mpCleanup(announce) {
   if (announce) mpStatus(ROOM_TEXT.left);
 }
 
-function mpSendAll(msg) {
+export function mpSendAll(msg) {
   mpSendAllBut(null, msg);
 }
 
 // Packed once for all: as host to every guest but one (or none), as guest to the host.
-function mpSendAllBut(exceptId, msg) {
+export function mpSendAllBut(exceptId, msg) {
   if (!mp.role) return;
   const bytes = packForSending(msg);
   if (mp.role === 'guest') sendPacked(mp.hostConn, bytes);
   else for (const id of Object.keys(mp.conns)) if (id !== exceptId) sendPacked(mp.conns[id], bytes);
 }
 
-function mpSendBlock(x, y, z, type) {
+export function mpSendBlock(x, y, z, type) {
   if (mp.role) mpSendAll({ t: 'block', x, y, z, type: type || '' });
 }
 
 // Yaw and walk phase as angles, as every page keeps them from peers.
-function mpMyState() {
+export function mpMyState() {
   const p = player;
   return {
     t: 'pos', x: p.x, y: p.y, z: p.z, yaw: wrapAngle(p.yaw), walk: wrapPhase(p.walk),
@@ -216,7 +229,7 @@ function mpMyState() {
 
 // False when it did not go out (a closing connection, or a message that
 // cannot be packed, told once on the console).
-function sendTo(conn, msg) {
+export function sendTo(conn, msg) {
   return sendPacked(conn, packForSending(msg));
 }
 

@@ -4,6 +4,8 @@
 // a received message, bounded by its length, before the library's unpacker
 // trusts the counts it declares.
 
+import { W, D, H } from '../world/voxels.js';
+
 const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours is deeper
 // No map or array of a room message holds more than the world has cells
 // (a welcome's edits, at most one per cell).
@@ -31,7 +33,7 @@ const packOut = { bytes: new Uint8Array(4096), length: 0 };
 // same message. Two numbers differ in form only: a fraction goes out as the
 // exact IEEE double, and an integer beyond 32 bits as a double too, where
 // the library's own arithmetic can round. Anything else throws.
-function packMessage(value) {
+export function packMessage(value) {
   const out = packOut;
   out.length = 0;
   try {
@@ -140,7 +142,7 @@ function packNumber(out, v) {
 // and PACK_ENTRIES_MAX entries wide, with text keys only (never
 // "__proto__") and only the types the library writes. One pass over the
 // bytes at most, whatever they declare.
-function checkPacked(bytes) {
+export function checkPacked(bytes) {
   const end = bytes.length;
   const outerItems = [], outerMap = [];
   let pos = 0, items = 1, inMap = false;

@@ -1,6 +1,25 @@
 // Breaking over time (`stepBreaking`, `breakBlock`), tool speed and wear,
 // drops, placing (`placeBlock`) and the adventure/spectator refusal.
 
+import { sfx } from '../audio/sfx.js';
+import { started, paused, timeNow } from '../base/clock.js';
+import { blocksLocked, effMods, gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { touchMode } from './controls.js';
+import { padState } from './gamepad.js';
+import { updateHUD } from './hud.js';
+import { tools, wearTool, inv, takeItem } from './inventory.js';
+import { anyPanelOpen } from './panels.js';
+import { countStat, checkQuests } from './quests.js';
+import { setBreakProgress, raycastAim, breakProgress } from '../scene/aim.js';
+import { spawnParticles } from '../scene/particles.js';
+import { addDrop } from '../sim/drops.js';
+import { btn, mouseMine } from '../sim/input.js';
+import { selected, playerHalf, playerHeight, player } from '../sim/player.js';
+import { HP, ITEM_COLOR, DROP, PLACE_TYPE, SOLID } from '../world/catalogue.js';
+import { itemName } from '../world/items.js';
+import { cellKey, getBlock, setBlock, inWorld } from '../world/voxels.js';
+
 // Tested in this order; a later applicable category replaces an earlier one.
 const TOOL_CATEGORIES = [
   {
@@ -28,7 +47,6 @@ const PLACE_COOLDOWN = 0.22;
 const BLOCKED_MSG_EVERY = 2.2;
 
 let breakTarget = '';
-let breakProgress = 0;   // 0..1 on the aimed block; drawn as its darkening
 let placeCooldown = 0;
 let blockMsgAt = -Infinity;
 
@@ -55,21 +73,21 @@ function wantsToBreak() {
 }
 
 function stopBreaking() {
-  breakProgress = 0;
+  setBreakProgress(0);
   breakTarget = '';
 }
 
-function stepBreaking(dt) {
+export function stepBreaking(dt) {
   if (!wantsToBreak() || !started || paused || anyPanelOpen()) { stopBreaking(); return; }
   if (blocksLocked()) { blockedMsg('quebrar'); return; }
   const aim = raycastAim();
   if (!aim) { stopBreaking(); return; }
   const key = cellKey(aim.x, aim.y, aim.z);
-  if (key !== breakTarget) { breakTarget = key; breakProgress = 0; }
+  if (key !== breakTarget) { breakTarget = key; setBreakProgress(0); }
   const hp = HP[aim.type] !== undefined ? HP[aim.type] : DEFAULT_HP;
   const instant = (effMods && effMods.fastbreak) || gameMode === 'creative';
   const rate = instant ? INSTANT_RATE : toolSpeedFor(aim.type) / hp;
-  breakProgress += dt * rate * BREAK_SPEED;
+  setBreakProgress(breakProgress + dt * rate * BREAK_SPEED);
   if (Math.random() < dt * 6) {
     sfx('hit');
     spawnParticles(aim.x + 0.5, aim.y + 0.5, aim.z + 0.5, 2, ['#ffffff'], 1.2, 0.07, 5, 0.4);
@@ -119,7 +137,7 @@ function wearToolFor(type) {
   if (wearTool(c.tool)) toast('💥 Sua ferramenta quebrou! Faça outra no craft 🛠', 3000);
 }
 
-function placeBlock() {
+export function placeBlock() {
   if (blocksLocked()) { blockedMsg('colocar'); return; }
   if (timeNow < placeCooldown) return;
   const aim = raycastAim();

@@ -1,7 +1,20 @@
 // The backpack panel: every item kind with its count, to hold, eat, wear or
 // use; the instrument once taken.
 
-function renderInventory() {
+import { $, escHtml } from '../base/base.js';
+import { gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { useItem } from './eating.js';
+import { selectBlock } from './hud.js';
+import { inv, tools, toolDur, equipped } from './inventory.js';
+import { playSariaSong } from './ocarina.js';
+import { setPanelStatus, openPanel, closeAllPanels, invOpen } from './panels.js';
+import { hasOcarina } from '../sim/instrument.js';
+import { selected } from '../sim/player.js';
+import { INV_ORDER, ITEM_ICON, PLACE_TYPE } from '../world/catalogue.js';
+import { itemName, TOOL_KINDS } from '../world/items.js';
+
+export function renderInventory() {
   const creative = gameMode === 'creative';
   setPanelStatus($('invStatus'), creative
     ? '🎨 Criativo: TODOS os itens infinito ∞! Toque num bloco para colocar, comida para comer, armadura para vestir.'
@@ -27,7 +40,7 @@ function itemLabel(k) {
   return name;
 }
 
-function openInventory() {
+export function openInventory() {
   openPanel('invPanel');
   renderInventory();
 }
@@ -43,7 +56,7 @@ function clickInventoryItem(kind) {
   if (invOpen) renderInventory();
 }
 
-function wireInventoryPanel() {
+export function wireInventoryPanel() {
   $('invPanel').addEventListener('click', (ev) => {
     const item = ev.target.closest('[data-inv-item]');
     if (item) clickInventoryItem(item.getAttribute('data-inv-item'));

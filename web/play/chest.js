@@ -1,6 +1,15 @@
 // The house chest panel: its contents (`chest`, filled anew by `resetChest`
 // at each new game) taken one kind at a time or all at once.
 
+import { sfx } from '../audio/sfx.js';
+import { $, escHtml } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { updateHUD } from './hud.js';
+import { addItem } from './inventory.js';
+import { setPanelStatus, openPanel } from './panels.js';
+import { ITEM_ICON } from '../world/catalogue.js';
+import { CHEST_ORDER, itemName } from '../world/items.js';
+
 // What a new game puts in the chest, in CHEST_ORDER.
 const START_CHEST = [
   ['diamondblock', 1], ['glowstone', 2], ['pumpkin', 2], ['cherryplanks', 8], ['stonebricks', 8],
@@ -14,7 +23,7 @@ const START_CHEST = [
 
 let chest = {};
 
-function resetChest() {
+export function resetChest() {
   chest = Object.fromEntries(START_CHEST);
 }
 
@@ -35,7 +44,7 @@ function renderChest() {
   $('chestAll').disabled = kinds.length === 0;
 }
 
-function openChest() {
+export function openChest() {
   openPanel('chestPanel');
   renderChest();
 }
@@ -59,7 +68,7 @@ function takeFromChest(item) {
   updateHUD();
 }
 
-function wireChestPanel() {
+export function wireChestPanel() {
   $('chestPanel').addEventListener('click', (ev) => {
     const item = ev.target.closest('[data-chest-item]');
     if (item) takeFromChest(item.getAttribute('data-chest-item'));

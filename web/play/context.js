@@ -1,6 +1,16 @@
 // The one context button: the nearest thing to do (`contextState`,
 // `updateContext`) and doing it (`doContext`).
 
+import { $ } from '../base/base.js';
+import { started } from '../base/clock.js';
+import { openChest } from './chest.js';
+import { anyPanelOpen } from './panels.js';
+import { pickupOcarina } from './quests.js';
+import { trySleep, drinkWater, distTo, nearWater } from './survival.js';
+import { hasOcarina } from '../sim/instrument.js';
+import { player } from '../sim/player.js';
+import { ocarinaPos, OCARINA_FLOAT, chestPos, bedPos } from '../world/generation.js';
+
 const CONTEXT_ACTIONS = {
   ocarina: { text: '🎵 PEGAR O INSTRUMENTO', run: () => pickupOcarina() },
   chest: { text: '🧰 ABRIR BAÚ', run: () => openChest() },
@@ -21,13 +31,13 @@ function contextFor() {
   return '';
 }
 
-function updateContext() {
+export function updateContext() {
   contextState = started && player && !anyPanelOpen() ? contextFor() : '';
   const b = $('contextBtn');
   b.textContent = contextState ? CONTEXT_ACTIONS[contextState].text : '';
   b.classList.toggle('show', contextState !== '');
 }
 
-function doContext() {
+export function doContext() {
   if (contextState) CONTEXT_ACTIONS[contextState].run();
 }

@@ -1,20 +1,19 @@
-// The shared input state (`keys`, `joy`, `btn`, `mouseMine`, `touchMode`,
-// `padState`) and its set-up: `setupInput` installs every handler once,
-// `setTouchMode` picks what the touch action button does, `bindHold` makes
-// a hold button. The handlers live in keyboard.js, pointer.js, touch.js and
+// The input's set-up; the held state itself is in the simulation's input.js.
+// `setupInput` installs every handler once, `setTouchMode` picks what the
+// touch action button does, `bindHold` makes a hold button. The handlers live in keyboard.js, pointer.js, touch.js and
 // gamepad.js.
 
+import { $ } from '../base/base.js';
+import { started, paused, sleeping } from '../base/clock.js';
+import { setupKeyboard } from './keyboard.js';
+import { anyPanelOpen } from './panels.js';
+import { setupCanvasPointer } from './pointer.js';
+import { setupTouchControls } from './touch.js';
+import { keyState, heldState } from '../sim/input.js';
 
-let keys = {};
-let joy = { x: 0, y: 0, active: false };
-let btn = { jump: false, action: false, flyUp: false, flyDown: false, dive: false };
-let mouseMine = false;
-let touchMode = 'mine';
-// Keys and hold buttons pressed since the player last stepped, so that a
-// press that begins and ends between two frames still counts once.
-let pressedSinceStep = {};
+export let touchMode = 'mine';
 
-function setupInput() {
+export function setupInput() {
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   if (coarse || 'ontouchstart' in window) document.body.classList.add('coarse');
   setupKeyboard();
@@ -23,45 +22,17 @@ function setupInput() {
 }
 
 // The handlers' way to change the shared state: a key held or let go, a
-// hold button, the joystick, and the mouse's hold to break.
-function setKey(code, down) {
-  keys[code] = down;
-  if (down && playerSteps()) pressedSinceStep[code] = true;
+// hold button; a press counts for the next player step only while the
+// player steps.
+export function setKey(code, down) {
+  keyState(code, down, playerSteps());
 }
 
-function setHeld(name, on) {
-  btn[name] = on;
-  if (on && playerSteps()) pressedSinceStep['btn.' + name] = true;
+export function setHeld(name, on) {
+  heldState(name, on, playerSteps());
 }
 
-// Held now, or pressed and let go again since the last player step.
-function keyPressed(code) { return !!keys[code] || !!pressedSinceStep[code]; }
-function heldPressed(name) { return !!btn[name] || !!pressedSinceStep['btn.' + name]; }
-
-// The player step has seen this step's presses.
-function clearPressedSinceStep() {
-  pressedSinceStep = {};
-}
-
-function setJoystick(x, y, active) {
-  joy.x = x;
-  joy.y = y;
-  joy.active = active;
-}
-
-function setMouseMine(on) {
-  mouseMine = on;
-}
-
-// Focus left the page: nothing stays held.
-function releaseAllInput() {
-  keys = {};
-  pressedSinceStep = {};
-  btn.jump = btn.action = btn.flyUp = btn.flyDown = false;
-  mouseMine = false;
-}
-
-function setTouchMode(m) {
+export function setTouchMode(m) {
   touchMode = m;
   const mine = m === 'mine';
   $('modeMine').classList.toggle('sel', mine);
@@ -73,7 +44,7 @@ function setTouchMode(m) {
 
 // Pointer down holds, up or cancel releases; leaving releases only while a
 // button is still down (a finger sliding off).
-function bindHold(el, on, off) {
+export function bindHold(el, on, off) {
   const release = (ev) => {
     ev.preventDefault();
     el.classList.remove('pressed');
@@ -92,6 +63,6 @@ function bindHold(el, on, off) {
 
 
 // While the game runs a panel takes every input.
-function playing() { return started && !anyPanelOpen(); }
+export function playing() { return started && !anyPanelOpen(); }
 // The frame loop steps the player: playing, not paused, nobody asleep.
 function playerSteps() { return playing() && !paused && sleeping <= 0; }

@@ -1,12 +1,28 @@
 // The craft panel: the table-nearby rule (`nearTable`), what a recipe lacks
 // (`recipeState`), rendering the recipe cards and chips, and crafting.
 
+import { sfx } from '../audio/sfx.js';
+import { $, escHtml } from '../base/base.js';
+import { gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { fmtQty, updateHUD, selectBlock } from './hud.js';
+import { inv, tools, takeItem, ownTool, addItem } from './inventory.js';
+import { setPanelStatus, openPanel } from './panels.js';
+import { countStat, checkQuests } from './quests.js';
+import { RECIPES } from './recipes.js';
+import { distTo } from './survival.js';
+import { player, selected } from '../sim/player.js';
+import { INV_ORDER, ITEM_ICON, PLACE_TYPE } from '../world/catalogue.js';
+import { tablePos } from '../world/generation.js';
+import { itemName } from '../world/items.js';
+import { getBlock } from '../world/voxels.js';
+
 const TABLE_REACH = 3.6;
 const TOOL_DURABILITY_BASE = 40;
 const TOOL_DURABILITY_PER_LEVEL = 40;
 
 // The house table, or any table block placed around the player's feet.
-function nearTable() {
+export function nearTable() {
   if (distTo(tablePos) < TABLE_REACH) return true;
   if (!player) return false;
   const px = Math.floor(player.x), py = Math.floor(player.y), pz = Math.floor(player.z);
@@ -20,14 +36,14 @@ function nearTable() {
 
 // Crafting uses the real counts in every mode, creative too. `table` may
 // be passed in when many recipes are judged at once.
-function recipeState(r, table) {
+export function recipeState(r, table) {
   const missing = Object.keys(r.cost).filter((k) => (inv[k] || 0) < r.cost[k]);
   const needTable = !!r.table && !(table === undefined ? nearTable() : table);
   const already = !!r.tool && (tools[r.tool] || 0) >= r.level;
   return { ok: missing.length === 0 && !needTable && !already, missing, needTable, already };
 }
 
-function renderCraft() {
+export function renderCraft() {
   const table = nearTable();
   setPanelStatus($('craftStatus'), gameMode === 'creative' ? '🎨 No Criativo você já tem tudo infinito!'
     : table ? '🛠 Você está perto da mesa de craft: pode fazer tudo!'
@@ -57,12 +73,12 @@ function recipeCard(r, i, st) {
     '<button data-craft="' + i + '"' + (st.ok ? '' : ' disabled') + '>🛠 Fazer</button></div>';
 }
 
-function openCraft() {
+export function openCraft() {
   openPanel('craftPanel');
   renderCraft();
 }
 
-function doCraft(i) {
+export function doCraft(i) {
   const r = RECIPES[i];
   if (!r || !recipeState(r).ok) { sfx('error'); return; }
   for (const k of Object.keys(r.cost)) takeItem(k, r.cost[k]);
@@ -81,7 +97,7 @@ function doCraft(i) {
   checkQuests();
 }
 
-function wireCraftPanel() {
+export function wireCraftPanel() {
   $('craftPanel').addEventListener('click', (ev) => {
     const craft = ev.target.closest('[data-craft]');
     if (craft) { doCraft(Number(craft.getAttribute('data-craft'))); return; }

@@ -1,6 +1,24 @@
 // Eating (`eatApple`, any food despite its name) and using the backpack's
 // other items (`useItem`): armour, potion, buckets, bow, map, compass, clock.
 
+import { sfx } from '../audio/sfx.js';
+import { started, paused, hour, day } from '../base/clock.js';
+import { gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateHUD, holdItem } from './hud.js';
+import { takeItem, inv, toggleArmour, addItem } from './inventory.js';
+import { countStat, checkQuests } from './quests.js';
+import { changeNeed, fillNeed, nearWater } from './survival.js';
+import { spawnParticles } from '../scene/particles.js';
+import { animals } from '../sim/animals.js';
+import { addDrop } from '../sim/drops.js';
+import { camYaw } from '../sim/look.js';
+import { player, selected } from '../sim/player.js';
+import { ITEM_ICON, ITEM_COLOR } from '../world/catalogue.js';
+import { loadedChunk } from '../world/chunks.js';
+import { SPAWN_POINT } from '../world/generation.js';
+import { ARMOR, FOOD, itemName } from '../world/items.js';
+
 const COMPASS_WORDS = ['sul', 'sudoeste', 'oeste', 'noroeste', 'norte', 'nordeste', 'leste', 'sudeste'];
 const POTION_FOOD = 20;           // hunger points a potion also gives
 const CAKE_HEAL = 3;
@@ -20,7 +38,7 @@ const ITEM_USES = [
   [(k) => k === 'clock', readClock],
 ];
 
-function eatApple() {
+export function eatApple() {
   if (!started || paused) return;
   if (gameMode === 'spectator') { toast('👻 Espectador não come!', 2200); return; }
   const kind = chooseFood();
@@ -49,7 +67,7 @@ function chooseFood() {
   return Object.keys(FOOD).find((k) => (inv[k] || 0) > 0) || null;
 }
 
-function useItem(kind) {
+export function useItem(kind) {
   if (kind in FOOD) { holdItem(kind); eatApple(); return; }
   const use = ITEM_USES.find(([matches]) => matches(kind));
   if (use) { use[1](kind); return; }

@@ -2,6 +2,18 @@
 // zone, the right stick looks, held buttons for the player step and
 // breaking, and one-shot actions on the press edge.
 
+import { $ } from '../base/base.js';
+import { started } from '../base/clock.js';
+import { flyingMode } from '../base/settings.js';
+import { placeBlock } from './actions.js';
+import { doContext } from './context.js';
+import { playing } from './controls.js';
+import { openCraft } from './crafting.js';
+import { eatApple } from './eating.js';
+import { craftOpen, closeAllPanels, menuOpen, openMenu } from './panels.js';
+import { drinkWater } from './survival.js';
+import { turnCamera } from '../sim/look.js';
+
 const PAD_DEAD_ZONE = 0.18;
 const PAD_YAW_SPEED = 0.045;      // radians per poll at full deflection
 const PAD_PITCH_SPEED = 0.035;
@@ -16,11 +28,11 @@ const PAD_PRESS = {
 };
 const PAD_ALWAYS_TRACKED = [0, 2, 6];
 
-let padState = null;
+export let padState = null;
 let padPrev = {};
 let padName = '';
 
-function readGamepad() {
+export function readGamepad() {
   padState = null;
   const pad = firstPad();
   if (!pad) return null;

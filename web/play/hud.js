@@ -1,29 +1,24 @@
 // The header and the one status line: toast, clock, hearts, need bars, quick
 // counts, eat button, quest line, menu dot; the item in hand (`selected`).
 
+import { $, clamp } from '../base/base.js';
+import { day, hour } from '../base/clock.js';
+import { gameMode, flyingMode } from '../base/settings.js';
+import { renderInventory } from './backpack.js';
+import { nearTable, recipeState, renderCraft } from './crafting.js';
+import { inv } from './inventory.js';
+import { invOpen, craftOpen } from './panels.js';
+import { QUESTS, questIndex, stars } from './quests.js';
+import { RECIPES } from './recipes.js';
+import { needs, NIGHT_HOURS, FULL_HEALTH } from './survival.js';
+import { selected, setSelected } from '../sim/player.js';
+import { FOOD } from '../world/items.js';
+
 const LOW_NEED = 25;
 const HUNGRY_AT = 35;
 const HEART_POINTS = 2;
 const QUICK_COUNTS = [['invWood', 'wood'], ['invPlank', 'plank'], ['invStone', 'stone'], ['invDirt', 'dirt'], ['invApple', 'apple']];
 
-let selected = 'wood';
-let toastTimer = null;
-
-// One line: a new toast replaces the one shown and keeps its own duration.
-function toast(msg, ms) {
-  const el = $('toast');
-  if (!el) return;
-  el.textContent = msg;
-  el.classList.add('show');
-  clearTimeout(toastTimer);
-  toastTimer = setTimeout(() => el.classList.remove('show'), ms || 2800);
-}
-
-// A toast is on screen and has not had its time yet.
-function toastShowing() {
-  const el = $('toast');
-  return !!el && el.classList.contains('show');
-}
 
 function setBar(id, value) {
   const el = $(id);
@@ -33,11 +28,11 @@ function setBar(id, value) {
   el.classList.toggle('low', value <= LOW_NEED);
 }
 
-function fmtQty(kind) {
+export function fmtQty(kind) {
   return gameMode === 'creative' ? '∞' : '×' + (inv[kind] || 0);
 }
 
-function updateHUD() {
+export function updateHUD() {
   if (!inv || !needs) return;
   $('clockDay').textContent = 'DIA ' + day;
   $('clockHour').textContent = clockText(hour);
@@ -105,12 +100,12 @@ function updateSelectionUI() {
 }
 
 // The item in hand, highlighted in the header.
-function holdItem(kind) {
-  selected = kind;
+export function holdItem(kind) {
+  setSelected(kind);
   updateSelectionUI();
 }
 
-function selectBlock(kind) {
+export function selectBlock(kind) {
   holdItem(kind);
   if (invOpen) renderInventory();
   if (craftOpen) renderCraft();

@@ -2,18 +2,24 @@
 // levels (`tools`, 0 = none) with their remaining uses (`toolDur`), and the
 // worn armour (`equipped`). Every change to them goes through this file.
 
+import { sfx } from '../audio/sfx.js';
+import { toast } from '../base/toast.js';
+import { updateHUD } from './hud.js';
+import { INV_ORDER, ITEM_ICON } from '../world/catalogue.js';
+import { TOOL_KINDS, itemName } from '../world/items.js';
+
 const START_INV = { apple: 2, bread: 1 };
 const FRESH_TOOL_USES = 60;       // uses of a new tool, and of one that just dropped a level
 const PICK_TOAST_MS = 1500;
 
-let inv = {};
-let tools = {};
-let toolDur = freshToolDur();
-let equipped = {};
+export let inv = {};
+export let tools = {};
+export let toolDur = freshToolDur();
+export let equipped = {};
 
 // A new game: two apples and a bread, every other kind at 0, no tools,
 // fresh wear and nothing worn.
-function resetInventory() {
+export function resetInventory() {
   inv = Object.assign({}, START_INV);
   for (const kind of INV_ORDER) if (!(kind in inv)) inv[kind] = 0;
   equipped = {};
@@ -29,7 +35,7 @@ function freshToolDur() {
 }
 
 // Tools are owned, not counted: one of each at most, at least level 1.
-function addItem(kind, n) {
+export function addItem(kind, n) {
   if (TOOL_KINDS.includes(kind)) {
     tools[kind] = Math.max(tools[kind] || 0, 1);
     inv[kind] = 1;
@@ -39,7 +45,7 @@ function addItem(kind, n) {
 }
 
 // n items (1 when not given) into the backpack; announced for a pickup.
-function giveItem(kind, n, announce) {
+export function giveItem(kind, n, announce) {
   const count = n === undefined ? 1 : n;
   addItem(kind, count);
   if (announce) {
@@ -49,12 +55,12 @@ function giveItem(kind, n, announce) {
   updateHUD();
 }
 
-function takeItem(kind, n) {
+export function takeItem(kind, n) {
   inv[kind] -= n === undefined ? 1 : n;
 }
 
 // A crafted tool: its level (never lower than the one owned) and its uses.
-function ownTool(kind, level, uses) {
+export function ownTool(kind, level, uses) {
   tools[kind] = Math.max(tools[kind] || 0, level);
   toolDur[kind] = uses;
   inv[kind] = 1;
@@ -62,7 +68,7 @@ function ownTool(kind, level, uses) {
 
 // One use of a tool. A spent tool drops a level and starts afresh; at level
 // 0 it is gone. True when it was spent.
-function wearTool(kind) {
+export function wearTool(kind) {
   toolDur[kind] = (toolDur[kind] === undefined ? FRESH_TOOL_USES : toolDur[kind]) - 1;
   if (toolDur[kind] > 0) return false;
   tools[kind] = Math.max(0, tools[kind] - 1);
@@ -72,7 +78,7 @@ function wearTool(kind) {
 }
 
 // Puts an armour piece on or takes it off; true when it is now worn.
-function toggleArmour(kind) {
+export function toggleArmour(kind) {
   equipped[kind] = !equipped[kind];
   return equipped[kind];
 }

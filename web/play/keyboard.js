@@ -1,6 +1,22 @@
 // Keyboard: held keys for the player step, one-shot shortcuts, the ocarina's
 // keys while its panel is open, and letting go of everything on blur.
 
+import { ensureAudio } from '../audio/sfx.js';
+import { started } from '../base/clock.js';
+import { toast } from '../base/toast.js';
+import { openInventory } from './backpack.js';
+import { openChest } from './chest.js';
+import { doContext } from './context.js';
+import { setKey } from './controls.js';
+import { openCraft } from './crafting.js';
+import { eatApple } from './eating.js';
+import { selectBlock } from './hud.js';
+import { openOcarina, playOcaNote } from './ocarina.js';
+import { craftOpen, closeAllPanels, invOpen, modeOpen, openModePanel, toggleCamera, ocarinaOpen } from './panels.js';
+import { distTo, drinkWater, trySleep } from './survival.js';
+import { releaseAllInput } from '../sim/input.js';
+import { chestPos } from '../world/generation.js';
+
 // Digit keys select these in order; other digits do nothing.
 const DIGIT_SELECT = ['wood', 'plank', 'stone', 'dirt', 'torch', 'table', 'bed'];
 const OCARINA_KEYS = {
@@ -13,19 +29,22 @@ const KEY_ACTIONS = {
   KeyC: () => (craftOpen ? closeAllPanels() : openCraft()),
   KeyI: () => (invOpen ? closeAllPanels() : openInventory()),
   KeyM: () => (modeOpen ? closeAllPanels() : openModePanel()),
-  KeyN: () => (modsOpen ? closeAllPanels() : openMods()),
   KeyB: () => (distTo(chestPos) < CHEST_KEY_REACH ? openChest() : toast('🧰 O baú fica na casinha!', 2400)),
   KeyE: () => eatApple(),
   KeyQ: () => drinkWater(),
   KeyR: () => trySleep(),
   KeyT: () => openOcarina(),
-  KeyV: () => toggleVoxelScatter(),
   KeyF: () => doContext(),
   KeyP: () => toggleCamera(),
   Escape: () => closeAllPanels(),
 };
 
-function setupKeyboard() {
+// The parts above play (the mods panel, the body button) add their own keys.
+export function addKeyAction(code, fn) {
+  KEY_ACTIONS[code] = fn;
+}
+
+export function setupKeyboard() {
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', (ev) => { setKey(ev.code, false); });
   window.addEventListener('blur', releaseAllInput);

@@ -1,7 +1,13 @@
 // The four game modes (`gameMode`, `MODE_INFO`, `setGameMode`) and the three
 // quality levels (`quality`, `setQuality`, `effQuality`).
 
-const MODE_INFO = {
+import { $ } from '../base/base.js';
+import { storeGameMode, flyingMode, storeQuality, QUALITY_KEY, quality } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateHUD } from './hud.js';
+import { markAllChunksDirty } from '../world/chunks.js';
+
+export const MODE_INFO = {
   survival: { icon: '❤️', name: 'Sobrevivência', desc: 'Quebre, construa, coma, beba e durma!' },
   creative: { icon: '🎨', name: 'Criativo', desc: 'Blocos infinitos ∞, quebra na hora e voa! Use ⬆ VOAR e ⬇ DESCER.' },
   adventure: { icon: '🗺️', name: 'Aventura', desc: 'Explore sem quebrar nem colocar blocos. Coma, beba, durma e crafte!' },
@@ -16,14 +22,12 @@ const QUALITY_TOAST = {
 };
 const QUALITY_NEXT = { leve: 'bonito', bonito: 'ultra', ultra: 'leve' };
 
-let gameMode = 'survival';
-let quality = 'bonito';
 
 // Position, inventory, needs and flight carry over from the mode before.
-function setGameMode(m, announce) {
+export function setGameMode(m, announce) {
   if (!Object.hasOwn(MODE_INFO, m)) return;
   const info = MODE_INFO[m];
-  gameMode = m;
+  storeGameMode(m);
   for (const el of document.querySelectorAll('[data-start-mode]')) el.classList.toggle('sel', el.getAttribute('data-start-mode') === m);
   for (const el of document.querySelectorAll('[data-mode-card]')) el.classList.toggle('sel', el.getAttribute('data-mode-card') === m);
   $('modeBadge').textContent = info.icon + ' ' + info.name;
@@ -32,19 +36,9 @@ function setGameMode(m, announce) {
   updateHUD();
 }
 
-// Creative and spectator fly and have no needs.
-function flyingMode() {
-  return gameMode === 'creative' || gameMode === 'spectator';
-}
-
-// Adventure and spectator neither break nor place blocks.
-function blocksLocked() {
-  return gameMode === 'adventure' || gameMode === 'spectator';
-}
-
 // Stored only when persist is not false: automatic downgrades are not.
-function setQuality(q, announce, persist) {
-  quality = q === 'leve' || q === 'ultra' ? q : 'bonito';
+export function setQuality(q, announce, persist) {
+  storeQuality(q);
   if (persist !== false) {
     try { localStorage.setItem(QUALITY_KEY, quality); } catch (e) { /* applies until the page closes */ }
   }
@@ -56,12 +50,6 @@ function setQuality(q, announce, persist) {
   if (announce) toast(QUALITY_TOAST[quality][0], QUALITY_TOAST[quality][1]);
 }
 
-function nextQuality() {
+export function nextQuality() {
   setQuality(QUALITY_NEXT[quality], true, true);
-}
-
-// The realistic mod renders one step up, and never below "bonito".
-function effQuality() {
-  if (!realisticModOn()) return quality;
-  return quality === 'leve' ? 'bonito' : 'ultra';
 }

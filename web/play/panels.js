@@ -2,30 +2,44 @@
 // closing (a panel opens at its top), panels' status lines brought into
 // view, the menu with its status line, and the camera switch.
 
-const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
+import { sfx } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { day } from '../base/clock.js';
+import { gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateContext } from './context.js';
+import { updateHUD } from './hud.js';
+import { setGameMode, MODE_INFO } from './modes.js';
+import { stars, updateLinkBtn } from './quests.js';
+import { isLink } from '../sim/instrument.js';
+import { camMode, switchCamMode } from '../sim/look.js';
+import { formNow } from '../sim/water.js';
+import { loadedChunk, loadedCount } from '../world/chunks.js';
+
+export const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
 const PANEL_SCROLLERS = '.craft-box, .panel';   // the boxes inside a panel that scroll
 const REVEAL_MARGIN = 8;                          // pixels kept around a line brought into view
 
-let menuOpen = false;
-let craftOpen = false;
-let invOpen = false;
-let modeOpen = false;
+export let menuOpen = false;
+export let craftOpen = false;
+export let invOpen = false;
+export let modeOpen = false;
 let chestOpen = false;
-let modsOpen = false;
-let ocarinaOpen = false;
+export let modsOpen = false;
+export let ocarinaOpen = false;
 
-function anyPanelOpen() {
+export function anyPanelOpen() {
   return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen;
 }
 
-function closeAllPanels() {
+export function closeAllPanels() {
   menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = false;
   for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
   updateContext();
 }
 
 // Closes whatever is open first, so at most one panel is ever visible.
-function openPanel(id) {
+export function openPanel(id) {
   closeAllPanels();
   const panel = $(id);
   panel.classList.remove('hidden');
@@ -34,7 +48,7 @@ function openPanel(id) {
 }
 
 // Scrolls the panel box holding el (and only that box) until el shows.
-function revealInPanel(el) {
+export function revealInPanel(el) {
   const box = el && el.closest(PANEL_SCROLLERS);
   if (!box || box.closest('.hidden')) return;
   const r = el.getBoundingClientRect(), b = box.getBoundingClientRect();
@@ -43,7 +57,7 @@ function revealInPanel(el) {
 }
 
 // A panel's status line: a new text is brought into view.
-function setPanelStatus(el, text) {
+export function setPanelStatus(el, text) {
   if (el.textContent === text) return;
   el.textContent = text;
   revealInPanel(el);
@@ -61,18 +75,20 @@ function markPanelOpen(id) {
   }
 }
 
-function openMenu() {
+export function openMenu() {
   openPanel('menuPanel');
   updateMenuStatus();
   updateHUD();
 }
 
-function openModePanel() {
+export function openModePanel() {
   openPanel('modePanel');
   setGameMode(gameMode);
 }
 
-function updateMenuStatus() {
+const menuStatusExtras = [];
+
+export function updateMenuStatus() {
   const info = MODE_INFO[gameMode];
   let text = info.icon + ' ' + info.name + ' · ⭐ ' + stars + ' · Dia ' + day +
     ' · 🧩 Chunk ' + loadedChunk.cx + ',' + loadedChunk.cz + ' · ' + loadedCount + ' chunks (3×3)';
@@ -80,8 +96,13 @@ function updateMenuStatus() {
   if (form) text += ' · ' + form;
   $('menuStatus').textContent = text;
   updateCamBtn();
-  updateVoxelBtn();
+  for (const fn of menuStatusExtras) fn();
   updateLinkBtn();
+}
+
+// Buttons of the parts above play that show their state in the menu.
+export function addMenuStatus(fn) {
+  menuStatusExtras.push(fn);
 }
 
 function formText() {
@@ -95,7 +116,7 @@ function updateCamBtn() {
   $('camBtn').textContent = camMode === 'first' ? '👁 Primeira pessoa' : '🎥 Terceira pessoa';
 }
 
-function toggleCamera() {
+export function toggleCamera() {
   switchCamMode();
   updateCamBtn();
   updateMenuStatus();

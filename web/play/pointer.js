@@ -3,6 +3,13 @@
 // right button places, the wheel and a two-finger pinch zoom. A button let
 // go anywhere, or the window losing focus, ends the look and the breaking.
 
+import { ensureAudio } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { placeBlock } from './actions.js';
+import { playing } from './controls.js';
+import { setMouseMine } from '../sim/input.js';
+import { camMode, zoomCamera, camDist, turnCamera } from '../sim/look.js';
+
 const LOOK_YAW_PER_PX = 0.0052;
 const LOOK_PITCH_PER_PX = 0.0042;
 const DRAG_CANCELS_BREAK = 6;     // CSS pixels of movement
@@ -13,7 +20,7 @@ const canvasPointers = new Map(); // pointer id -> { x, y }
 let dragPointer = null;           // { id, x, y, moved }
 let pinchDist = 0;
 
-function setupCanvasPointer() {
+export function setupCanvasPointer() {
   const c = $('game');
   c.addEventListener('pointerdown', onCanvasDown);
   c.addEventListener('pointermove', onCanvasMove);

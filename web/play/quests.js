@@ -1,7 +1,16 @@
 // The nine quests (`QUESTS`, `questIndex`, `stars`, `checkQuests`) and taking
 // the instrument from its pedestal, with the two buttons that follow it.
 
-const QUESTS = [
+import { sfx } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { started } from '../base/clock.js';
+import { toast } from '../base/toast.js';
+import { updateHUD } from './hud.js';
+import { spawnParticles, spawnNote } from '../scene/particles.js';
+import { hasOcarina, giveOcarina, isLink } from '../sim/instrument.js';
+import { player } from '../sim/player.js';
+
+export const QUESTS = [
   { text: 'pegue o instrumento musical 🎵 (perto da casinha)', goal: 1, get: () => stats.ocarina },
   { text: 'pegue 3 troncos das árvores', goal: 3, get: () => stats.wood },
   { text: 'aperte CRAFT e faça tábuas e gravetos', goal: 2, get: () => stats.crafted },
@@ -17,27 +26,27 @@ const PICKUP_TOAST = '🎵 Você pegou a ocarina e virou o Link! Aperte o botão
 // The counters behind the quests.
 const STAT_NAMES = ['wood', 'crafted', 'tools', 'placed', 'drank', 'ate', 'slept', 'gold', 'ocarina'];
 
-let stars = 0;
-let questIndex = 0;
+export let stars = 0;
+export let questIndex = 0;
 let stats = {};
 
-function resetQuests() {
+export function resetQuests() {
   stars = 0;
   questIndex = 0;
 }
 
-function resetStats() {
+export function resetStats() {
   stats = Object.fromEntries(STAT_NAMES.map((name) => [name, 0]));
 }
 
 // One more of what a quest counts (a log broken, a block placed, …).
-function countStat(name) {
+export function countStat(name) {
   stats[name]++;
 }
 
 // Only in list order: a later counter that is already full completes its
 // quest as soon as the ones before it are done.
-function checkQuests() {
+export function checkQuests() {
   while (questIndex < QUESTS.length && (QUESTS[questIndex].get() || 0) >= QUESTS[questIndex].goal) {
     questIndex++;
     stars++;
@@ -47,7 +56,7 @@ function checkQuests() {
   updateHUD();
 }
 
-function pickupOcarina() {
+export function pickupOcarina() {
   if (hasOcarina) return;
   giveOcarina();
   stats.ocarina = 1;
@@ -60,11 +69,11 @@ function pickupOcarina() {
   checkQuests();
 }
 
-function updateTocarBtn() {
+export function updateTocarBtn() {
   $('tocarBtn').classList.toggle('show', hasOcarina && started);
 }
 
-function updateLinkBtn() {
+export function updateLinkBtn() {
   const b = $('linkBtn');
   b.classList.toggle('show', hasOcarina);
   b.textContent = isLink ? '↩ Voltar ao normal' : '🎵 Virar o Link';

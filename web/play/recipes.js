@@ -13,7 +13,7 @@ const WOOD_VARIANTS = [
 function giveRecipe(name, icon, cost, give, table, desc) { return { name, icon, cost, give, table, desc }; }
 function toolRecipe(name, icon, cost, tool, level, desc) { return { name, icon, cost, tool, level, table: true, desc }; }
 
-const RECIPES = [
+export const RECIPES = [
   giveRecipe('Tábuas ×4', '🟫', { wood: 1 }, { plank: 4 }, false, 'O começo de tudo!'),
   giveRecipe('Gravetos ×4', '🥢', { plank: 2 }, { stick: 4 }, false, 'Para fazer ferramentas e tocha.'),
   giveRecipe('Mesa de craft', '🛠', { plank: 4 }, { table: 1 }, false, 'Coloque no mundo e crafte perto dela.'),

@@ -1,15 +1,28 @@
 // The body and the day: the four needs (`needs`, `stepNeeds`), the clock
 // (`day`, `hour`, `stepClock`), drinking at the lake and sleeping in the bed.
 
-const FULL_HEALTH = 10;
+import { sfx } from '../audio/sfx.js';
+import { clamp, $ } from '../base/base.js';
+import { setDayHour, START_HOUR, hour, timeNow, day, holdForSleep } from '../base/clock.js';
+import { flyingMode, effMods } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { hurt } from './damage.js';
+import { updateHUD } from './hud.js';
+import { countStat, checkQuests } from './quests.js';
+import { spawnParticles } from '../scene/particles.js';
+import { updateWeather } from '../scene/weather.js';
+import { player } from '../sim/player.js';
+import { bedPos } from '../world/generation.js';
+import { waterDepthAt, groundHeight, getBlock } from '../world/voxels.js';
+
+export const FULL_HEALTH = 10;
 const FULL_NEED = 100;          // hunger, thirst and energy when nothing is missing
 const DAY_SECONDS = 420;
 // Night by the clock, with the edges each rule uses: the clock shows the
 // moon, the body tires faster, the bed lets the player sleep.
-const NIGHT_HOURS = { clock: { from: 18, until: 6 }, tiring: { from: 19, until: 6 }, bed: { from: 18.5, until: 6.5 } };
+export const NIGHT_HOURS = { clock: { from: 18, until: 6 }, tiring: { from: 19, until: 6 }, bed: { from: 18.5, until: 6.5 } };
 const DAYLOCK_HOUR = { day: 10, night: 22 };
 const WAKE_HOUR = 7;
-const START_HOUR = 8;
 const NEED_DECAY = {            // per second: [moving, still]
   hunger: [0.55, 0.3],
   thirst: [0.7, 0.4],
@@ -29,40 +42,37 @@ const WAKE_AFTER_MS = 1400;
 const WATER_REACH = 2.5;
 const BED_REACH = 3.2;
 
-let needs = freshNeeds();
-let day = 1;
-let hour = START_HOUR;
+export let needs = freshNeeds();
 
 function freshNeeds() {
   return { health: FULL_HEALTH, hunger: FULL_NEED, thirst: FULL_NEED, energy: FULL_NEED };
 }
 
-function resetNeeds() {
+export function resetNeeds() {
   needs = freshNeeds();
 }
 
-function resetClock() {
-  day = 1;
-  hour = START_HOUR;
+export function resetClock() {
+  setDayHour(1, START_HOUR);
 }
 
 // Health holds 0 to FULL_HEALTH, the other needs 0 to FULL_NEED.
-function changeNeed(need, delta) {
+export function changeNeed(need, delta) {
   needs[need] = clamp(needs[need] + delta, 0, need === 'health' ? FULL_HEALTH : FULL_NEED);
 }
 
-function fillNeed(need) {
+export function fillNeed(need) {
   needs[need] = need === 'health' ? FULL_HEALTH : FULL_NEED;
 }
 
 // Waking from a faint: full health and at least floor of every other need.
-function reviveNeeds(floor) {
+export function reviveNeeds(floor) {
   needs.health = FULL_HEALTH;
   for (const need of ['hunger', 'thirst', 'energy']) needs[need] = Math.max(floor, needs[need]);
 }
 
 // The flying modes have no needs.
-function stepNeeds(dt) {
+export function stepNeeds(dt) {
   if (!player || flyingMode()) return;
   const moving = Math.hypot(player.vx, player.vz) > 1;
   for (const need of Object.keys(NEED_DECAY)) {
@@ -79,26 +89,25 @@ function stepNeeds(dt) {
   }
 }
 
-function stepClock(dt) {
+export function stepClock(dt) {
   const lock = effMods && effMods.daylock;
-  if (lock === 'day' || lock === 'night') { hour = DAYLOCK_HOUR[lock]; return; }
+  if (lock === 'day' || lock === 'night') { setDayHour(day, DAYLOCK_HOUR[lock]); return; }
   updateWeather(dt);
-  hour += dt * 24 / DAY_SECONDS;
+  setDayHour(day, hour + dt * 24 / DAY_SECONDS);
   if (hour >= 24) {
-    hour -= 24;
-    day++;
+    setDayHour(day + 1, hour - 24);
     toast('🌅 Dia ' + day + ' no Tramontília!', 3000);
   }
 }
 
 // From the feet to the bottom centre of a block cell; 999 without one.
-function distTo(p) {
+export function distTo(p) {
   if (!p || !player) return 999;
   return Math.hypot(player.x - (p.x + 0.5), player.y - p.y, player.z - (p.z + 0.5));
 }
 
 // In the water, or beside a water column whose bed is near the feet.
-function nearWater() {
+export function nearWater() {
   if (!player) return false;
   if (player.inWater) return true;
   const px = Math.floor(player.x), pz = Math.floor(player.z);
@@ -111,7 +120,7 @@ function nearWater() {
   return false;
 }
 
-function drinkWater() {
+export function drinkWater() {
   if (!nearWater()) { toast('💧 Chegue perto do lago para beber água!', 2600); return; }
   fillNeed('thirst');
   countStat('drank');
@@ -122,7 +131,7 @@ function drinkWater() {
   checkQuests();
 }
 
-function trySleep() {
+export function trySleep() {
   const onBed = getBlock(Math.floor(player.x), Math.floor(player.y), Math.floor(player.z)) === 'bed';
   if (!(distTo(bedPos) <= BED_REACH || onBed)) { toast('🛏 Chegue perto da cama da casinha para dormir!', 2800); return; }
   const nightLocked = effMods && effMods.daylock === 'night';
@@ -134,8 +143,7 @@ function trySleep() {
 }
 
 function wakeUp() {
-  day++;
-  hour = WAKE_HOUR;
+  setDayHour(day + 1, WAKE_HOUR);
   needs.energy = FULL_NEED;
   needs.health = Math.min(FULL_HEALTH, needs.health + SLEEP_HEAL);
   countStat('slept');

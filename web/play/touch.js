@@ -1,12 +1,22 @@
 // The on-screen touch controls: the joystick (`joy`), the hold buttons
 // (`btn`) and the click buttons beside them.
 
+import { ensureAudio } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { placeBlock } from './actions.js';
+import { doContext } from './context.js';
+import { bindHold, setHeld, setTouchMode, touchMode } from './controls.js';
+import { eatApple } from './eating.js';
+import { openOcarina, playSariaSong } from './ocarina.js';
+import { closeAllPanels } from './panels.js';
+import { setJoystick, joy } from '../sim/input.js';
+
 const JOY_RIM_INSET = 8;          // pixels between the knob's reach and the base's edge
 const KNOB_CENTRED = 'translate(-50%, -50%)';
 
 let joyPointer = null;
 
-function setupTouchControls() {
+export function setupTouchControls() {
   setupJoystick();
   bindHold($('btnJump'), () => setHeld('jump', true), () => setHeld('jump', false));
   bindHold($('btnFlyUp'), () => { setHeld('flyUp', true); setHeld('jump', true); },

@@ -1,11 +1,15 @@
 // The recipe of every atlas tile: the 36 base tiles by name, and the rule
 // table that picks a recipe for each catalogue block (`catalogueTileRecipe`).
 
+import { hash2 } from '../base/base.js';
+import { grain, speckle, rgba, dirtLike, stoneLike, bark, rings, leaves, planks, white, strokeCubic, ore, cobble, black, strokeSquare, strokeLine, fillRect, weave, bricks, fillDisc, glassTile, strokeQuadratic, cracks, bevel, fillEllipse, fillPolygon, shade, strokePolygon, desat, TILE } from './atlas.js';
+import { ITEM_COLOR } from '../world/catalogue.js';
+
 const BOOK_COLOURS = ['#c1272d', '#2b50c8', '#2e8b3a', '#ffd23f', '#9333ea', '#f4842c', '#14b8a6'];
 const GRASS_FRINGE_TOP = 9;    // the grass side's ragged edge hangs 9 units down,
 const GRASS_FRINGE_DEPTH = 6;  // and up to 6 more
 
-const BASE_TILE_RECIPES = {
+export const BASE_TILE_RECIPES = {
   grassTop(ctx) {
     grain(ctx, '#77a94e', 0.30, 11);
     speckle(ctx, [rgba(190, 230, 150, 0.18), rgba(50, 90, 40, 0.16)], 40, 12, 3, 2);
@@ -405,7 +409,7 @@ const CATALOGUE_TILE_RULES = [
 ];
 
 // The painter of one catalogue block's tile, with its base colour and seed.
-function catalogueTileRecipe(k) {
+export function catalogueTileRecipe(k) {
   const colour = ITEM_COLOR[k] || '#9a9a9a';
   const base = desat(colour, hasAny(k, VIVID_WORDS) ? 0.85 : 0.68);
   const seed = 100 + 7 * TILE[k];

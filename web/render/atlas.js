@@ -2,10 +2,15 @@
 // helpers and painting primitives, and `makeAtlas()`. The recipes of the
 // single tiles live in atlas-tiles.js.
 
-const ATLAS_SIZE = 1024;
+import { hash2 } from '../base/base.js';
+import { BASE_TILE_RECIPES, catalogueTileRecipe } from './atlas-tiles.js';
+import { BLOCK_DEFS } from '../world/blocks.js';
+import { ITEM_COLOR } from '../world/catalogue.js';
+
+export const ATLAS_SIZE = 1024;
 const TILE_PX = 64;        // one tile in atlas pixels
 const TILE_UNITS = 32;     // recipes paint in 32 units of 2 pixels
-const ATLAS_COLS = 16;
+export const ATLAS_COLS = 16;
 
 const BASE_TILE_NAMES = [
   'grassTop', 'grassSide', 'dirt', 'stone', 'logSide', 'logTop', 'leaves', 'plank', 'sand', 'water',
@@ -15,7 +20,7 @@ const BASE_TILE_NAMES = [
 ];
 
 // Base tiles, then one per catalogue block, then the tops of the catalogue logs.
-const TILE = buildTileMap();
+export const TILE = buildTileMap();
 
 function buildTileMap() {
   const map = {};
@@ -52,19 +57,19 @@ function parseRgbaColour(c) {
 
 function roundHalfUp(v) { return Math.floor(v + 0.5); }
 
-function rgba(r, g, b, a) { return 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')'; }
+export function rgba(r, g, b, a) { return 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')'; }
 
-function black(a) { return rgba(0, 0, 0, a); }
+export function black(a) { return rgba(0, 0, 0, a); }
 
-function white(a) { return rgba(255, 255, 255, a); }
+export function white(a) { return rgba(255, 255, 255, a); }
 
-function shade(c, f, a = 1) {
+export function shade(c, f, a = 1) {
   const p = parseColor(c);
   const ch = (v) => Math.min(255, roundHalfUp(v * f));
   return rgba(ch(p[0]), ch(p[1]), ch(p[2]), a);
 }
 
-function desat(c, f) {
+export function desat(c, f) {
   const p = parseColor(c);
   const lum = 0.35 * p[0] + 0.5 * p[1] + 0.15 * p[2];
   const ch = (v) => roundHalfUp(lum + (v - lum) * f);
@@ -73,26 +78,26 @@ function desat(c, f) {
 
 // ---- drawing helpers (32-unit tile space) ------------------------------------
 
-function fillRect(ctx, color, x, y, w, h) {
+export function fillRect(ctx, color, x, y, w, h) {
   ctx.fillStyle = color;
   ctx.fillRect(x, y, w, h);
 }
 
-function fillDisc(ctx, color, x, y, r) {
+export function fillDisc(ctx, color, x, y, r) {
   ctx.fillStyle = color;
   ctx.beginPath();
   ctx.arc(x, y, r, 0, Math.PI * 2);
   ctx.fill();
 }
 
-function fillEllipse(ctx, color, x, y, rx, ry, turn) {
+export function fillEllipse(ctx, color, x, y, rx, ry, turn) {
   ctx.fillStyle = color;
   ctx.beginPath();
   ctx.ellipse(x, y, rx, ry, turn || 0, 0, Math.PI * 2);
   ctx.fill();
 }
 
-function strokeLine(ctx, color, width, x0, y0, x1, y1) {
+export function strokeLine(ctx, color, width, x0, y0, x1, y1) {
   ctx.strokeStyle = color;
   ctx.lineWidth = width;
   ctx.beginPath();
@@ -101,13 +106,13 @@ function strokeLine(ctx, color, width, x0, y0, x1, y1) {
   ctx.stroke();
 }
 
-function strokeSquare(ctx, color, width, x0, y0, x1, y1) {
+export function strokeSquare(ctx, color, width, x0, y0, x1, y1) {
   ctx.strokeStyle = color;
   ctx.lineWidth = width;
   ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-function strokeCubic(ctx, color, width, pts) {
+export function strokeCubic(ctx, color, width, pts) {
   ctx.strokeStyle = color;
   ctx.lineWidth = width;
   ctx.beginPath();
@@ -116,7 +121,7 @@ function strokeCubic(ctx, color, width, pts) {
   ctx.stroke();
 }
 
-function strokeQuadratic(ctx, color, width, pts) {
+export function strokeQuadratic(ctx, color, width, pts) {
   ctx.strokeStyle = color;
   ctx.lineWidth = width;
   ctx.beginPath();
@@ -125,7 +130,7 @@ function strokeQuadratic(ctx, color, width, pts) {
   ctx.stroke();
 }
 
-function fillPolygon(ctx, color, pts) {
+export function fillPolygon(ctx, color, pts) {
   ctx.fillStyle = color;
   ctx.beginPath();
   ctx.moveTo(pts[0], pts[1]);
@@ -134,7 +139,7 @@ function fillPolygon(ctx, color, pts) {
   ctx.fill();
 }
 
-function strokePolygon(ctx, color, width, pts) {
+export function strokePolygon(ctx, color, width, pts) {
   ctx.strokeStyle = color;
   ctx.lineWidth = width;
   ctx.beginPath();
@@ -147,7 +152,7 @@ function strokePolygon(ctx, color, width, pts) {
 // ---- primitives --------------------------------------------------------------
 
 // Large square patches of slightly varied colour: the ground of most tiles.
-function grain(ctx, base, amt, seed) {
+export function grain(ctx, base, amt, seed) {
   const a = 0.34 * amt;
   for (let y = 0; y < TILE_UNITS; y += 4) {
     for (let x = 0; x < TILE_UNITS; x += 4) {
@@ -158,7 +163,7 @@ function grain(ctx, base, amt, seed) {
   }
 }
 
-function speckle(ctx, colours, n, seed, w = 3, h = 3) {
+export function speckle(ctx, colours, n, seed, w = 3, h = 3) {
   const count = Math.round(0.30 * n);
   for (let k = 0; k < count; k++) {
     const x = Math.floor(32 * hash2(seed + 1.13 * k, seed));
@@ -168,11 +173,11 @@ function speckle(ctx, colours, n, seed, w = 3, h = 3) {
 }
 
 // Kept faint on purpose: stronger edges drew a white grid between blocks.
-function bevel(ctx, s = 0.10) {
+export function bevel(ctx, s = 0.10) {
   fillRect(ctx, white(0.22 * s), 0, 0, 32, 1);
 }
 
-function cracks(ctx, seed, colour, n) {
+export function cracks(ctx, seed, colour, n) {
   ctx.save();
   ctx.globalAlpha = 0.45;
   ctx.strokeStyle = colour;
@@ -192,7 +197,7 @@ function cracks(ctx, seed, colour, n) {
   ctx.restore();
 }
 
-function bricks(ctx, base, mortar, seed) {
+export function bricks(ctx, base, mortar, seed) {
   fillRect(ctx, mortar, 0, 0, 32, 32);
   for (let row = 0; row < 4; row++) {
     const shift = row % 2 === 1 ? -8 : 0;
@@ -206,7 +211,7 @@ function bricks(ctx, base, mortar, seed) {
   speckle(ctx, [black(0.14), white(0.10)], 40, seed, 2, 1);
 }
 
-function planks(ctx, base, seed) {
+export function planks(ctx, base, seed) {
   grain(ctx, base, 0.16, seed);
   for (let board = 0; board < 4; board++) {
     const top = 8 * board;
@@ -223,7 +228,7 @@ function planks(ctx, base, seed) {
   }
 }
 
-function bark(ctx, base, seed) {
+export function bark(ctx, base, seed) {
   grain(ctx, base, 0.22, seed);
   for (let x = 0; x < 32; x += 4) {
     fillRect(ctx, black(0.18), x, 0, 2, 32);
@@ -234,7 +239,7 @@ function bark(ctx, base, seed) {
   }
 }
 
-function rings(ctx, base, seed) {
+export function rings(ctx, base, seed) {
   grain(ctx, base, 0.10, seed);
   ctx.lineWidth = 1.6;
   for (const r of [15, 12, 9, 6, 3]) {
@@ -247,7 +252,7 @@ function rings(ctx, base, seed) {
   strokeSquare(ctx, rgba(90, 64, 38, 0.55), 4, 2, 2, 30, 30);
 }
 
-function leaves(ctx, base, seed) {
+export function leaves(ctx, base, seed) {
   grain(ctx, base, 0.30, seed);
   for (let k = 0; k < 34; k++) {
     fillEllipse(ctx, shade(base, 0.72 + 0.50 * hash2(k, seed)),
@@ -257,7 +262,7 @@ function leaves(ctx, base, seed) {
   speckle(ctx, [rgba(255, 255, 220, 0.10)], 18, seed + 4, 3, 2);
 }
 
-function ore(ctx, gem, seed, glow) {
+export function ore(ctx, gem, seed, glow) {
   grain(ctx, '#8d9299', 0.20, seed);
   cracks(ctx, seed, black(0.22), 3);
   const spots = [];
@@ -274,7 +279,7 @@ function ore(ctx, gem, seed, glow) {
 // A checkerboard of 2-unit squares. The squares are opaque and lie on whole
 // pixels, so the light ground in one fill and the dark squares as one path
 // give the same pixels as a fill per square, in two operations instead of 256.
-function weave(ctx, base, seed) {
+export function weave(ctx, base, seed) {
   const dark = shade(base, 0.94), light = shade(base, 1.05);
   fillRect(ctx, light, 0, 0, 32, 32);
   ctx.fillStyle = dark;
@@ -286,7 +291,7 @@ function weave(ctx, base, seed) {
   speckle(ctx, [white(0.18), black(0.10)], 34, seed, 3, 1);
 }
 
-function glassTile(ctx, base) {
+export function glassTile(ctx, base) {
   ctx.clearRect(0, 0, 32, 32);
   fillRect(ctx, shade(base, 1, 0.20), 0, 0, 32, 32);
   strokeSquare(ctx, shade(base, 0.82, 0.95), 3, 1.5, 1.5, 30.5, 30.5);
@@ -295,7 +300,7 @@ function glassTile(ctx, base) {
   fillRect(ctx, white(0.5), 4, 4, 5, 2);
 }
 
-function dirtLike(ctx, base, seed) {
+export function dirtLike(ctx, base, seed) {
   grain(ctx, base, 0.30, seed);
   speckle(ctx, [black(0.14), rgba(255, 235, 200, 0.08), shade(base, 0.88), shade(base, 1.10)], 90, seed, 4, 3);
   for (let k = 0; k < 4; k++) {
@@ -303,13 +308,13 @@ function dirtLike(ctx, base, seed) {
   }
 }
 
-function stoneLike(ctx, base, seed) {
+export function stoneLike(ctx, base, seed) {
   grain(ctx, base, 0.20, seed);
   speckle(ctx, [black(0.16), white(0.13)], 70, seed, 3, 2);
   cracks(ctx, seed, black(0.26), 4);
 }
 
-function cobble(ctx, base, seed) {
+export function cobble(ctx, base, seed) {
   fillRect(ctx, shade(base, 0.55), 0, 0, 32, 32);
   for (let row = 0; row < 4; row++) {
     for (let col = 0; col < 4; col++) {
@@ -423,7 +428,7 @@ function paintTile(ctx, name, recipe, layers) {
   ctx.restore();
 }
 
-function makeAtlas() {
+export function makeAtlas() {
   const cv = document.createElement('canvas');
   cv.width = ATLAS_SIZE;
   cv.height = ATLAS_SIZE;

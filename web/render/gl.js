@@ -2,12 +2,20 @@
 // `dynBuf`; `probeGL`, `initGL`, `buildProgram`, and the GPU buffer records
 // ({vbo, ibo, count, big}) with `makeBuffer`, `uploadBuffer`, `drawBuffer`.
 
-let canvas = null;
-let gl = null;
-let prog = null;
-let glDiag = '';
-let dynBuf = null;
-let glGeneration = 0; // counts successful initGL calls: buffers of an older one are stale
+import { $ } from '../base/base.js';
+import { force2D } from '../base/settings.js';
+import { makeAtlas } from './atlas.js';
+import { VERTEX_FLOATS } from './meshbuilder.js';
+import { VS, FS } from './shader.js';
+import { dropShadow } from './shadow.js';
+import { renewChunkBuffers } from '../world/chunks.js';
+
+export let canvas = null;
+export let gl = null;
+export let prog = null;
+export let glDiag = '';
+export let dynBuf = null;
+export let glGeneration = 0; // counts successful initGL calls: buffers of an older one are stale
 
 const GL_TYPES = ['webgl', 'experimental-webgl', 'webgl2'];
 const GL_ATTR_SETS = [
@@ -21,25 +29,24 @@ const PROG_UNIFORMS = [
   'uWaterMode', 'uWaterQuality', 'uUnderwater', 'uUltra', 'uShadowOn', 'uDay', 'uSunDir', 'uCamPos',
   'uShadowMap', 'uWet', 'uRain', 'uRes', 'uShadowRes',
 ];
-const VERTEX_FLOATS = 10;
-const VERTEX_BYTES = VERTEX_FLOATS * 4;
+export const VERTEX_BYTES = VERTEX_FLOATS * 4;
 const CHUNK_BUFFERS = 9; // spare buffers per free list: the whole window
 const MAX_SHORT_INDICES = 60000; // first 10000 quads: their vertices stay below 40000
 
 // ---- context -----------------------------------------------------------------
 
 // The game runs on without 3D (a failed start, the light 2D mode).
-function dropGL() {
+export function dropGL() {
   gl = null;
 }
 
 // One more failure summed up in the diagnostic line.
-function noteGLFailure(text) {
+export function noteGLFailure(text) {
   glDiag += ' | ' + text;
 }
 
 // The drawing buffer's size in device pixels, changed only when it differs.
-function resizeCanvas(w, h) {
+export function resizeCanvas(w, h) {
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
@@ -86,7 +93,7 @@ function rendererName(g) {
   }
 }
 
-function compileShaderOn(g, type, src) {
+export function compileShaderOn(g, type, src) {
   const sh = g.createShader(type);
   g.shaderSource(sh, src);
   g.compileShader(sh);
@@ -113,7 +120,7 @@ function buildProgram(g) {
 
 // size: the drawing buffer's first { w, h }, set before the context is made
 // (resizing it afterwards costs software WebGL more than making it).
-function initGL(size) {
+export function initGL(size) {
   if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }
   const found = probeGL();
   if (!found) { gl = null; return false; }
@@ -171,11 +178,11 @@ function uploadAtlas() {
 
 // ---- buffers -----------------------------------------------------------------
 
-function makeBuffer() {
+export function makeBuffer() {
   return { vbo: gl.createBuffer(), ibo: gl.createBuffer(), count: 0, big: false };
 }
 
-function uploadBuffer(buf, builder) {
+export function uploadBuffer(buf, builder) {
   gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);
   gl.bufferData(gl.ARRAY_BUFFER, builder.v.subarray(0, builder.n * VERTEX_FLOATS), gl.STATIC_DRAW);
   let big = builder.n > 65535;
@@ -188,7 +195,7 @@ function uploadBuffer(buf, builder) {
   buf.count = indexCount;
 }
 
-function drawBuffer(buf) {
+export function drawBuffer(buf) {
   if (!buf || buf.count === 0) return;
   const a = prog.attrib;
   gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);

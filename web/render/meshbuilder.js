@@ -1,11 +1,14 @@
 // `MeshBuilder`: a growing list of quads in the one vertex format
 // (position 3, atlas UV 2, colour RGBA 4, light 1), ready for `uploadBuffer`.
 
+import { ATLAS_SIZE, ATLAS_COLS } from './atlas.js';
+
+export const VERTEX_FLOATS = 10;
 const ATLAS_INSET = 0.6 / ATLAS_SIZE; // just over half an atlas pixel: filtering never reaches the next tile
 const TILE_SPAN = 1 / ATLAS_COLS - 2 * ATLAS_INSET;
 const QUAD_FLOATS = 4 * VERTEX_FLOATS;
 
-class MeshBuilder {
+export class MeshBuilder {
   // quads: room to start with; the lists grow as needed.
   constructor(quads = 128) {
     this.v = new Float32Array(quads * QUAD_FLOATS);  // vertex floats

@@ -2,6 +2,15 @@
 // points (`rebuildChunkMesh`, `rebuildMesh`), the face table `FACES`, and the
 // coloured-box primitive `pushBoxTo` that figures, glows and sky objects use.
 
+import { hash3, hash2 } from '../base/base.js';
+import { effQuality } from '../base/settings.js';
+import { TILE } from './atlas.js';
+import { uploadBuffer } from './gl.js';
+import { MeshBuilder } from './meshbuilder.js';
+import { ID_TYPE, TYPE_ID, SOLID, TRANSPARENT } from '../world/catalogue.js';
+import { CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, takeChunkBuffer, CHUNK } from '../world/chunks.js';
+import { W, D, H, world, WATER_SURFACE, waterDepthAt, groundHeight, idx } from '../world/voxels.js';
+
 // Direction, corners c0-c3 (offsets in the cell, in order around the face), shade.
 const FACES = [
   { name: 'east', dir: [1, 0, 0], corners: [[1, 0, 1], [1, 0, 0], [1, 1, 0], [1, 1, 1]], shade: 0.86 },
@@ -79,7 +88,7 @@ function buildMeshInfo() {
   return info;
 }
 
-function tileFor(type, dir) {
+export function tileFor(type, dir) {
   const face = dir[1] > 0 ? 'top' : dir[1] < 0 ? 'bottom' : 'side';
   if (type === 'grass') return TILE[{ top: 'grassTop', bottom: 'dirt', side: 'grassSide' }[face]];
   if (type === 'log') return face === 'side' ? TILE.logSide : TILE.logTop;
@@ -91,7 +100,7 @@ function tileFor(type, dir) {
   return TILE.white;
 }
 
-function hexRGB(hex) {
+export function hexRGB(hex) {
   return [parseInt(hex.slice(1, 3), 16) / 255, parseInt(hex.slice(3, 5), 16) / 255, parseInt(hex.slice(5, 7), 16) / 255, 1];
 }
 
@@ -118,7 +127,7 @@ function meshIdAt(x, y, z) {
 
 // ---- meshing --------------------------------------------------------------------
 
-function rebuildMesh() {
+export function rebuildMesh() {
   updateLoadedChunk(false);
   for (const key of Object.keys(loadedChunks)) {
     const e = loadedChunks[key];
@@ -262,7 +271,7 @@ function addTufts(b, x0, z0) {
 
 // A box of sx x sy x sz centred at (cx, cy, cz), optionally turned (pitch
 // about x, then roll about z, then yaw about y) around a pivot.
-function pushBoxTo(b, cx, cy, cz, sx, sy, sz, color, rot, tile) {
+export function pushBoxTo(b, cx, cy, cz, sx, sy, sz, color, rot, tile) {
   const t = tile === undefined ? TILE.white : tile;
   const r = color[0], g = color[1], bl = color[2], a = color[3];
   if (!rot) {

@@ -4,7 +4,7 @@
 //   in ultra), 0.80 / 0.62 / 0.54 shoreline top / open top / side of water;
 //   light > 0.99 in the water pass waves, > 0.97 is a top face, > 1.2 glows.
 
-const VS = `
+export const VS = `
 precision mediump float;
 attribute vec3 aPos;
 attribute vec2 aUV;
@@ -46,7 +46,7 @@ void main() {
 }
 `;
 
-const FS = `
+export const FS = `
 precision mediump float;
 uniform sampler2D uTex;
 uniform sampler2D uShadowMap;

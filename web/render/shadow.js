@@ -3,6 +3,10 @@
 // context, on the first frame in "ultra" (`ensureShadow`), `renderShadowMap` per
 // frame, and the sun's matrix `matOrthoMVP`.
 
+import { hour } from '../base/clock.js';
+import { gl, compileShaderOn, VERTEX_BYTES, prog } from './gl.js';
+import { loadedChunks } from '../world/chunks.js';
+
 const SHADOW_SIZES = [2048, 1024];     // the second only when the first framebuffer fails
 const SUN_DISTANCE = 60;               // from the map's centre to the sun's eye
 const SHADOW_HALF = 34;                // the map covers 68 x 68 units across the sun's view
@@ -12,15 +16,15 @@ const SUN_MIN_UP = 0.25;               // the sun never shines flatter than this
 const SUN_NORTH = -0.55;               // and always leans toward the north
 const SUN_DIR_START = [0.5, 0.8, -0.3];
 
-let shadowOK = false;
-let shadowRes = 1024;
-let shadowTex = null;
+export let shadowOK = false;
+export let shadowRes = 1024;
+export let shadowTex = null;
 let shadowFBO = null;
 let shadowDepthRB = null;
 let depthProg = null;
 let shadowGL = null;                   // the context the objects above belong to
-let shadowMVPNow = null;
-let sunDirNow = SUN_DIR_START.slice();
+export let shadowMVPNow = null;
+export let sunDirNow = SUN_DIR_START.slice();
 
 // Position only; the depth lands in 0-1 and is packed into four 8-bit channels
 // because plain WebGL1 has no depth textures.
@@ -47,14 +51,14 @@ void main() {
 
 // A new context has no map: only "ultra" draws one, so it is set up on the
 // first frame that needs it rather than in the start-up (about 50 ms there).
-function dropShadow() {
+export function dropShadow() {
   releaseShadowObjects();
   shadowOK = false;
   shadowGL = null;
 }
 
 // Sets the map up in the current context unless it was tried there already.
-function ensureShadow() {
+export function ensureShadow() {
   if (gl && shadowGL !== gl) initShadow();
 }
 
@@ -153,7 +157,7 @@ function sunDirection(h) {
 
 // Draws the loaded chunks' opaque meshes from the sun around center; leaves
 // the default framebuffer and the main program bound (the caller restores the viewport).
-function renderShadowMap(center) {
+export function renderShadowMap(center) {
   const d = sunDirection(hour);
   sunDirNow = d;
   const eye = { x: center.x + SUN_DISTANCE * d[0], y: center.y + SUN_DISTANCE * d[1], z: center.z + SUN_DISTANCE * d[2] };

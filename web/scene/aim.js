@@ -3,14 +3,26 @@
 // reach of the player's chest. The light 2D map shows no pitch, so there the
 // aim is the cell in front of the player instead (`aimAhead2D`).
 
+import { mapControls } from '../base/settings.js';
+import { camPos } from './camera.js';
+import { camMode, camDist, camYaw, camPitch } from '../sim/look.js';
+import { player, playerHeight } from '../sim/player.js';
+import { getBlock } from '../world/voxels.js';
+
 const AIM_MAX_CELLS = 90;
 const AIM_REACH = { first: 6, third: 7.5 };   // from the chest point to the cell's centre
 const AIM_RAY_FIRST = 7;                       // ray length in first person
 const AIM_RAY_THIRD_EXTRA = 8;                 // beyond camDist in third person
 const CHEST_HEIGHT = 1.2;
 
+export let breakProgress = 0;   // 0..1 on the aimed block; drawn as its darkening
+
+export function setBreakProgress(p) {
+  breakProgress = p;
+}
+
 // Null, or the cell, the unit normal of the face entered and the block key.
-function raycastAim() {
+export function raycastAim() {
   if (!player) return null;
   if (mapControls()) return aimAhead2D();
   const third = camMode === 'third';

@@ -1,6 +1,8 @@
 // The farm animals' box figures (`drawAnimal`): pig, sheep and chicken,
 // drawn from an animal record of the simulation.
 
+import { mirrorRow, placeFigure, figBox, figRows } from './figures.js';
+
 // Per kind: scale, colours (also used as the palette of the rows) and the
 // boxes only that kind has.
 const ANIMAL_LOOKS = {
@@ -32,7 +34,7 @@ const ANIMAL_BODY = [
 ];
 const ANIMAL_EYES = mirrorRow([0.14, 0.92, 0.84, 0.08, 0.1, 0.03, '#222222']);
 
-function drawAnimal(b, a) {
+export function drawAnimal(b, a) {
   const look = ANIMAL_LOOKS[a.kind];
   if (!look) return;
   const swing = a.moving ? ANIMAL_LEG_SWING * Math.sin(a.walk) : 0;

@@ -3,6 +3,19 @@
 // (`stepBirds`, `findPerch`), how many show (`activeBirdCount`) and the
 // bird figure (`drawBird`).
 
+import { soundOn, sfx } from '../audio/sfx.js';
+import { hash2, clamp } from '../base/base.js';
+import { timeNow, started } from '../base/clock.js';
+import { effQuality } from '../base/settings.js';
+import { toastShowing, toast } from '../base/toast.js';
+import { pushBoxTo } from '../render/mesher.js';
+import { mirrorRow, placeFigure, figBox, colourWithAlpha } from './figures.js';
+import { particles, spawnFeather } from './particles.js';
+import { dayFactor } from './sky.js';
+import { player } from '../sim/player.js';
+import { spawnPos, insideBox, HOUSE } from '../world/generation.js';
+import { W, D, groundHeight, getBlock, H } from '../world/voxels.js';
+
 const BIRD_PALETTES = [
   { name: 'red and blue parrot', body: '#e63946', wing: '#2b50c8', head: '#f4d35e', tail: '#2b50c8', beak: '#f4f1de', parrot: true },
   { name: 'blue parrot', body: '#2b50c8', wing: '#f4d35e', head: '#7fc4ff', tail: '#e63946', beak: '#f4f1de', parrot: true },
@@ -27,15 +40,15 @@ const BIRD_FEATHER_LIMIT = 240;   // no feather while the particle list is this 
 const BIRDS_TOAST = '🐦 Olha as aves! Papagaios e pombinhas voando — olhe pra cima!';
 const BIRDS_TOAST_MS = 4200;
 
-let birds = [];
+export let birds = [];
 let birdsToastShown = false;
 let birdChirpTimer = 0;
 
-function activeBirdCount() {
+export function activeBirdCount() {
   return ACTIVE_BIRDS[effQuality()] || ACTIVE_BIRDS.bonito;
 }
 
-function spawnBirds() {
+export function spawnBirds() {
   birds = [];
   birdsToastShown = false;
   birdChirpTimer = 3 + 4 * Math.random();
@@ -77,7 +90,7 @@ function findPerch(bd) {
   return best;
 }
 
-function stepBirds(dt) {
+export function stepBirds(dt) {
   if (!birds.length) return;
   const df = dayFactor();
   const night = df <= BIRD_NIGHT_DF;
@@ -207,7 +220,7 @@ const BIRD_OTHER_PARTS = [[0, 0.2, -0.45, 0.2, 0.07, 0.34, 'tail', 0.12]];
 const BIRD_FEET = mirrorRow([0.1, 0.04, 0.05, 0.06, 0.1, 0.06, '#f4842c', 0]);
 const BIRD_PERCHED_WINGS = 1.05;
 
-function drawBird(b, bd) {
+export function drawBird(b, bd) {
   const pal = bd.pal;
   const s = pal.parrot ? 1 : 0.88;
   const perched = bd.mode === 'perch';

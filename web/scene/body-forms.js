@@ -1,6 +1,12 @@
 // The two other body forms of the voxel-body mod: the swarm of little cubes
 // (`drawSwarm`) and the boat with the person rowing in it (`drawBoat`).
 
+import { hash2 } from '../base/base.js';
+import { timeNow } from '../base/clock.js';
+import { effQuality } from '../base/settings.js';
+import { pushBoxTo } from '../render/mesher.js';
+import { mirrorRow, placeFigure, figPoint, figColour, drawPerson } from './figures.js';
+
 const SWARM_COUNT = { leve: 40, bonito: 78, ultra: 120 };
 const SWARM_COLOURS = ['shirt', 'shirt', 'pants', 'skin', 'hair', 'sleeve', 'boots'];
 const SWARM_COLOURS_LINK = ['shirt', 'shirt', 'hat', 'hair', 'skin', 'pants', 'boots'];
@@ -42,7 +48,7 @@ function swarmRolls(n) {
   return swarmShape;
 }
 
-function drawSwarm(b, x, y, z, yaw, s, pal, spread, compact) {
+export function drawSwarm(b, x, y, z, yaw, s, pal, spread, compact) {
   const n = SWARM_COUNT[effQuality()] || SWARM_COUNT.bonito;
   const keys = pal.hat ? SWARM_COLOURS_LINK : SWARM_COLOURS;
   const rolls = swarmRolls(n);
@@ -79,7 +85,7 @@ function drawSwarm(b, x, y, z, yaw, s, pal, spread, compact) {
 
 // The boat rocks as one rigid body about its bobbing pivot; the rower sits
 // over the seat and only shows above the hull.
-function drawBoat(b, x, y, z, yaw, s, pal, walk, moving) {
+export function drawBoat(b, x, y, z, yaw, s, pal, walk, moving) {
   const t = timeNow;
   const bobY = 0.05 * Math.sin(2.2 * t);
   const tilt = 0.045 * Math.sin(1.8 * t);

@@ -1,20 +1,18 @@
-// The camera: its state (`camYaw`, `camPitch`, `camDist`, `camMode`,
-// `camPos`) and the only functions that change it, the eye and target of a
-// frame (`frameCamera`), the view-projection `matMVP` and the screen
-// projection `project`.
+// The camera: the eye of the last frame (`camPos`), the eye and target of a
+// frame (`frameCamera`) from where the player looks, the view-projection
+// `matMVP` and the screen projection `project`.
 
-let camYaw = 0.6;            // heading; forward is (sin, cos)
-let camPitch = 0.12;         // positive looks down
-let camDist = 7.5;           // third-person distance
-let camMode = 'first';
-let camPos = { x: 24, y: 12, z: 38 }; // eye of the last 3D frame: the aim ray starts here
-let lastMVP = null;
+import { started, timeNow } from '../base/clock.js';
+import { horizontalSpeed, WALKING_SPEED } from './player-view.js';
+import { camYaw, camPitch, camMode, camDist } from '../sim/look.js';
+import { player } from '../sim/player.js';
+import { loadedChunk, CHUNK } from '../world/chunks.js';
+import { groundHeight, waterDepthAt, WATER_TOP } from '../world/voxels.js';
+
+export let camPos = { x: 24, y: 12, z: 38 }; // eye of the last 3D frame: the aim ray starts here
+export let lastMVP = null;
 let viewWpx = 1, viewHpx = 1;
 
-const START_PITCH = { first: 0.12, third: 0.42 };
-const PITCH_LIMITS = { first: [-1.35, 1.35], third: [-0.25, 1.25] };
-const CAM_DIST_MIN = 3.5;
-const CAM_DIST_MAX = 13;
 const FOV_Y = 1.15;
 const NEAR_PLANE = 0.1;
 const FAR_PLANE = 160;
@@ -22,58 +20,29 @@ const ORBIT_SPEED = 0.07;    // radians per second before the game starts
 const ORBIT_RADIUS = 13;
 const ORBIT_EYE_Y = 15.5;
 const ORBIT_TARGET_Y = 8;
-const EYE_HEIGHT = 1.62;          // per unit of size
+export const EYE_HEIGHT = 1.62;          // per unit of size
 const HEAD_BOB = 0.05;
 const THIRD_TARGET_HEIGHT = 1.55;
 const EYE_ABOVE_GROUND = 0.35;
 const EYE_ABOVE_LAKE = 0.25;
 
-// A new game looks the way the player faces; the camera mode stays.
-function resetCamera() {
-  camYaw = START_YAW;
-  camPitch = START_PITCH[camMode === 'third' ? 'third' : 'first'];
-}
-
-// Looking around: the heading turns freely, the pitch stays in its range.
-function turnCamera(dYaw, dPitch) {
-  camYaw += dYaw;
-  camPitch = clampPitch(camPitch + dPitch);
-}
-
-// The pitch range of the current camera mode; every look input clamps to it.
-function clampPitch(pitch) {
-  const [lo, hi] = PITCH_LIMITS[camMode] || PITCH_LIMITS.first;
-  return clamp(pitch, lo, hi);
-}
-
-// The third-person distance, kept within its range.
-function zoomCamera(dist) {
-  camDist = clamp(dist, CAM_DIST_MIN, CAM_DIST_MAX);
-}
-
-// First person to third and back; the pitch moves into the new range.
-function switchCamMode() {
-  camMode = camMode === 'first' ? 'third' : 'first';
-  camPitch = clampPitch(camPitch);
-}
-
 // What the last drawn frame saw: the eye (the aim ray starts there), its
 // view-projection matrix, and the canvas size in CSS pixels.
-function setCamPos(eye) {
+export function setCamPos(eye) {
   camPos = eye;
 }
 
-function setLastMVP(mvp) {
+export function setLastMVP(mvp) {
   lastMVP = mvp;
 }
 
-function setViewSize(w, h) {
+export function setViewSize(w, h) {
   viewWpx = w;
   viewHpx = h;
 }
 
 // Eye and target of this frame: the orbit before the start, else first or third person.
-function frameCamera() {
+export function frameCamera() {
   if (!started || !player) {
     const a = timeNow * ORBIT_SPEED;
     const c = orbitCentre();
@@ -103,12 +72,12 @@ function frameCamera() {
 }
 
 // The middle of the loaded centre chunk (the player's chunk).
-function orbitCentre() {
+export function orbitCentre() {
   return { x: (loadedChunk.cx + 0.5) * CHUNK, z: (loadedChunk.cz + 0.5) * CHUNK };
 }
 
 // Perspective times a right-handed look-at with world up +Y, column-major.
-function matMVP(eye, target, aspect) {
+export function matMVP(eye, target, aspect) {
   const f = 1 / Math.tan(FOV_Y / 2);
   const nf = 1 / (NEAR_PLANE - FAR_PLANE);
   const p0 = f / aspect, p5 = f, p10 = (FAR_PLANE + NEAR_PLANE) * nf, p14 = 2 * FAR_PLANE * NEAR_PLANE * nf;
@@ -135,7 +104,7 @@ function matMVP(eye, target, aspect) {
 }
 
 // CSS pixel position of a world point in the last 3D frame, or null behind the eye.
-function project(x, y, z) {
+export function project(x, y, z) {
   const m = lastMVP;
   if (!m) return null;
   const cx = m[0] * x + m[4] * y + m[8] * z + m[12];

@@ -2,6 +2,9 @@
 // ordinary and the Link look (`drawPerson`) and the blue instrument
 // (`drawOcarina`), plus the local-frame box placement the other figures share.
 
+import { timeNow } from '../base/clock.js';
+import { pushBoxTo, hexRGB } from '../render/mesher.js';
+
 const LINK_GREEN = '#2e8b3a';
 const PALETTE_ORDINARY = {
   skin: '#f2c48d', hair: '#4a2f1d', shirt: '#4a7a8a', sleeve: '#3f6a78',
@@ -15,7 +18,7 @@ const PALETTE_LINK = {
 // Rows of boxes in the figure's local frame, numbers per unit of scale:
 // [x, y, z, width, height, depth, colour (palette key or hex), pitch].
 // `mirrorRow` lists a row for the left and the right side (x negated).
-const mirrorRow = (row) => [[-row[0], ...row.slice(1)], row];
+export const mirrorRow = (row) => [[-row[0], ...row.slice(1)], row];
 
 const PERSON = {
   hipY: 0.8, legLength: 0.8, shoulderY: 1.42, armLength: 0.68,
@@ -103,14 +106,14 @@ const FIG_ROT = { yaw: 0, pitch: 0, roll: 0, px: undefined, py: undefined, pz: u
 const figureColors = new Map();
 const FIG_FADED = [0, 0, 0, 1];
 
-function paletteFor(link, shirtHex) {
+export function paletteFor(link, shirtHex) {
   if (link) return Object.assign({}, PALETTE_LINK);
   const pal = Object.assign({}, PALETTE_ORDINARY);
   if (shirtHex) { pal.shirt = shirtHex; pal.sleeve = shirtHex; }
   return pal;
 }
 
-function drawPerson(b, x, y, z, yaw, s, walk, pal, opts) {
+export function drawPerson(b, x, y, z, yaw, s, walk, pal, opts) {
   const o = opts || {};
   const link = !!pal.hat;
   const t = timeNow;
@@ -150,14 +153,14 @@ function drawPerson(b, x, y, z, yaw, s, walk, pal, opts) {
 }
 
 // alpha is optional (1): a faded player holds a faded instrument.
-function drawOcarina(b, x, y, z, s, yaw, alpha) {
+export function drawOcarina(b, x, y, z, s, yaw, alpha) {
   placeFigure(b, x, y, z, yaw, s, 0, alpha === undefined ? 1 : alpha, PALETTE_ORDINARY);
   figRows(OCARINA_BOXES);
 }
 
 // ---- box placement in a figure's local frame ---------------------------------
 
-function placeFigure(b, x, y, z, yaw, s, bob, alpha, pal) {
+export function placeFigure(b, x, y, z, yaw, s, bob, alpha, pal) {
   const f = FIG;
   f.b = b; f.x = x; f.y = y; f.z = z; f.yaw = yaw;
   f.cos = Math.cos(yaw); f.sin = Math.sin(yaw);
@@ -165,19 +168,19 @@ function placeFigure(b, x, y, z, yaw, s, bob, alpha, pal) {
 }
 
 // The world point of a local offset (already scaled) of the current figure.
-function figPoint(lx, ly, lz) {
+export function figPoint(lx, ly, lz) {
   const f = FIG;
   return [f.x + lx * f.cos + lz * f.sin, f.y + ly, f.z - lx * f.sin + lz * f.cos];
 }
 
-function figRows(rows) {
+export function figRows(rows) {
   for (const r of rows) figBox(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
 }
 
 function figRow(r) { figBox(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]); }
 
 // A box turned about its own centre by the figure's yaw (and its own pitch, roll).
-function figBox(lx, ly, lz, sx, sy, sz, colour, pitch, roll) {
+export function figBox(lx, ly, lz, sx, sy, sz, colour, pitch, roll) {
   const f = FIG, k = f.s;
   const ax = lx * k, az = lz * k;
   const rot = FIG_ROT;
@@ -202,12 +205,12 @@ function figPivotBox(lx, ly, lz, sx, sy, sz, colour, pitch, jx, jy, jz) {
 
 // A palette key or a hex colour as RGBA with the figure's alpha. Colours are
 // parsed once; a faded colour lives only until pushBoxTo has read it.
-function figColour(colour) {
+export function figColour(colour) {
   const hex = colour.charCodeAt(0) === 35 ? colour : FIG.pal[colour];
   return colourWithAlpha(hex, FIG.alpha);
 }
 
-function colourWithAlpha(hex, alpha) {
+export function colourWithAlpha(hex, alpha) {
   let c = figureColors.get(hex);
   if (!c) { c = hexRGB(hex); figureColors.set(hex, c); }
   if (alpha === 1) return c;

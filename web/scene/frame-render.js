@@ -2,6 +2,35 @@
 // shadow pass, sky, opaque chunks, water, and the dynamic mesh rebuilt every
 // frame (sky objects, glows, creatures, players, drops, aim, particles).
 
+import { clamp } from '../base/base.js';
+import { started, dprScale, timeNow } from '../base/clock.js';
+import { fallback2D, effQuality, realisticModOn, effMods, gameMode } from '../base/settings.js';
+import { remotes } from '../online/remote-players.js';
+import { gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer } from '../render/gl.js';
+import { MeshBuilder } from '../render/meshbuilder.js';
+import { rebuildMesh, pushBoxTo, hexRGB } from '../render/mesher.js';
+import { ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex } from '../render/shadow.js';
+import { raycastAim, breakProgress } from './aim.js';
+import { drawAnimal } from './animal-figures.js';
+import { birds, activeBirdCount, drawBird } from './birds.js';
+import { frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP } from './camera.js';
+import { drawOcarina } from './figures.js';
+import { render2D } from './map2d.js';
+import { drawParticles, spawnParticles } from './particles.js';
+import { updateNameTags, drawRemote, drawLocalPlayer } from './player-view.js';
+import { dayFactor, SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
+import { weather, drawMotesAndRain } from './weather.js';
+import { animals } from '../sim/animals.js';
+import { drops } from '../sim/drops.js';
+import { hasOcarina } from '../sim/instrument.js';
+import { camMode } from '../sim/look.js';
+import { player } from '../sim/player.js';
+import { formNow } from '../sim/water.js';
+import { ITEM_COLOR } from '../world/catalogue.js';
+import { meshDirty, loadedChunks, inLoadedChunk } from '../world/chunks.js';
+import { ocarinaPos } from '../world/generation.js';
+import { waterSurfaceAt, groundHeight } from '../world/voxels.js';
+
 const DPR_CAP = 2;
 const DPR_CAP_COARSE = { ultra: 1.6 };  // else 1 on coarse pointers
 const LEVE_DPR = 0.7;
@@ -21,7 +50,7 @@ const DYN_START_QUADS = 4096;
 let coarsePointerQuery = null;
 let dynBuilder = null;
 
-function render() {
+export function render() {
   if (fallback2D || !gl) { render2D(); return; }
   const q = effQuality();
   const ultra = q === 'ultra' || realisticModOn();
@@ -76,7 +105,7 @@ function sizeCanvas(q) {
 
 // The drawing buffer's size for quality q: { w, h } in device pixels and
 // { cssW, cssH } on the page.
-function canvasSize(cv, q) {
+export function canvasSize(cv, q) {
   const rect = cv.getBoundingClientRect();
   if (!coarsePointerQuery && window.matchMedia) coarsePointerQuery = window.matchMedia('(pointer: coarse)');
   const coarse = !!(coarsePointerQuery && coarsePointerQuery.matches);

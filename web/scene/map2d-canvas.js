@@ -2,9 +2,11 @@
 // game canvas, shown on every call, and passing its pointer input on to the
 // game canvas, whose own handlers look, break, place and zoom.
 
+import { $ } from '../base/base.js';
+
 const FORWARDED_2D_EVENTS = ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'contextmenu', 'wheel'];
 
-function ensureFallbackCanvas() {
+export function ensureFallbackCanvas() {
   let c = $('game2d');
   if (!c) {
     c = document.createElement('canvas');

@@ -3,6 +3,27 @@
 // night cover and the diagnosis line; `TILE2D`, `topType2D`, `view2D`.
 // Its canvas and the forwarding of pointer input live in map2d-canvas.js.
 
+import { clamp } from '../base/base.js';
+import { started, timeNow } from '../base/clock.js';
+import { glDiag } from '../render/gl.js';
+import { raycastAim } from './aim.js';
+import { birds, activeBirdCount } from './birds.js';
+import { setCamPos, EYE_HEIGHT } from './camera.js';
+import { ensureFallbackCanvas } from './map2d-canvas.js';
+import { particles } from './particles.js';
+import { dayFactor } from './sky.js';
+import { animals } from '../sim/animals.js';
+import { drops } from '../sim/drops.js';
+import { hasOcarina, isLink } from '../sim/instrument.js';
+import { camYaw } from '../sim/look.js';
+import { player } from '../sim/player.js';
+import { formNow } from '../sim/water.js';
+import { BLOCK_DEFS } from '../world/blocks.js';
+import { ID_TYPE, ITEM_COLOR } from '../world/catalogue.js';
+import { inLoadedChunk } from '../world/chunks.js';
+import { ocarinaPos } from '../world/generation.js';
+import { H, WATER_TOP, world, idx, W, D } from '../world/voxels.js';
+
 // Fill colour of a column by its top block; every further block brings its own.
 const TILE2D = {
   grass: '#77a94e', dirt: '#8a5a33', stone: '#8d9299', coal: '#4a4a4a', gold: '#ffd23f',
@@ -71,7 +92,7 @@ function topType2D(x, z) {
   return { t: 'grass', y: 0 };
 }
 
-function render2D() {
+export function render2D() {
   const c = ensureFallbackCanvas();
   if (!ctx2D || ctx2D.canvas !== c) ctx2D = c.getContext('2d');
   const ctx = ctx2D;
@@ -109,10 +130,6 @@ function sizeMapCanvas(c) {
 function anchorEye2D() {
   setCamPos({ x: player.x, y: player.y + EYE_HEIGHT * (player.size || 1), z: player.z });
 }
-
-// While the map is the picture, the player moves the screen's way and aims
-// at the cell ahead: the map shows neither the camera's turn nor its pitch.
-function mapControls() { return fallback2D; }
 
 // Pixel position of a world point (+x to the right, +z downward).
 function mapX(x) { return view2D.w / 2 + (x - view2D.cx) * view2D.tile; }

@@ -2,6 +2,15 @@
 // many parts spawn (spawnParticles, spawnBubbles, splashAt, spawnNote), aged
 // by stepParticles and drawn into the frame's dynamic mesh (drawParticles).
 
+import { sfx } from '../audio/sfx.js';
+import { clamp } from '../base/base.js';
+import { timeNow } from '../base/clock.js';
+import { effQuality } from '../base/settings.js';
+import { hexRGB, pushBoxTo } from '../render/mesher.js';
+import { camMode } from '../sim/look.js';
+import { inLoadedChunk } from '../world/chunks.js';
+import { waterSurfaceAt, WATER_TOP } from '../world/voxels.js';
+
 // How many particles the spawners keep at most, by effective quality; notes have no cap.
 const PARTICLE_CAP = { leve: 90, bonito: 220, ultra: 1000 };
 const BUBBLE_COLORS = ['#dff6ff', '#8fd8ff'];
@@ -13,9 +22,9 @@ const SPLASH = {
   small: { leve: 10, other: 18, speed: 2.4, size: 0.10, life: 0.7, bubbles: 4, sound: 'splash' },
 };
 
-let particles = [];
+export let particles = [];
 
-function resetParticles() {
+export function resetParticles() {
   particles = [];
 }
 
@@ -23,7 +32,7 @@ function particleCap() {
   return PARTICLE_CAP[effQuality()] || PARTICLE_CAP.bonito;
 }
 
-function spawnParticles(x, y, z, n, colors, speed, size, grav, life) {
+export function spawnParticles(x, y, z, n, colors, speed, size, grav, life) {
   const cap = particleCap();
   for (let i = 0; i < n && particles.length < cap; i++) {
     particles.push({
@@ -42,7 +51,7 @@ function spawnParticles(x, y, z, n, colors, speed, size, grav, life) {
 }
 
 // Bubbles rise and end at the water surface of their column.
-function spawnBubbles(x, y, z, n) {
+export function spawnBubbles(x, y, z, n) {
   const cap = particleCap();
   for (let i = 0; i < n && particles.length < cap; i++) {
     particles.push({
@@ -63,7 +72,7 @@ function spawnBubbles(x, y, z, n) {
   }
 }
 
-function splashAt(x, z, big) {
+export function splashAt(x, z, big) {
   const s = big ? SPLASH.big : SPLASH.small;
   const surface = waterSurfaceAt(x, z) || WATER_TOP;
   const n = effQuality() === 'leve' ? s.leve : s.other;
@@ -73,7 +82,7 @@ function splashAt(x, z, big) {
 }
 
 // A feather drifting down from a flying bird, in its wing colour.
-function spawnFeather(x, y, z, color) {
+export function spawnFeather(x, y, z, color) {
   particles.push({
     x, y, z,
     vx: 0.35 * (Math.random() - 0.5), vy: -0.25, vz: 0.35 * (Math.random() - 0.5),
@@ -81,7 +90,7 @@ function spawnFeather(x, y, z, color) {
   });
 }
 
-function spawnNote(x, y, z) {
+export function spawnNote(x, y, z) {
   particles.push({
     x: x + 0.8 * (Math.random() - 0.5), y, z: z + 0.8 * (Math.random() - 0.5),
     vx: 0.4 * (Math.random() - 0.5), vy: 1.1, vz: 0.4 * (Math.random() - 0.5),
@@ -92,7 +101,7 @@ function spawnNote(x, y, z) {
 }
 
 // From the end backwards, so removing during the walk is safe and cheap.
-function stepParticles(dt) {
+export function stepParticles(dt) {
   for (let i = particles.length - 1; i >= 0; i--) {
     const p = particles[i];
     p.life -= dt;
@@ -113,7 +122,7 @@ function removeParticle(i) {
 }
 
 // Particles of unloaded chunks are skipped, except in first person.
-function drawParticles(b) {
+export function drawParticles(b) {
   const all = camMode === 'first';
   for (const p of particles) {
     if (!all && !inLoadedChunk(p.x, p.z)) continue;

@@ -3,7 +3,25 @@
 // (drawLocalPlayer), remote players (drawRemote) and the floating name tags
 // placed as page elements (updateNameTags).
 
-const WALKING_SPEED = 0.6;        // faster than this a figure walks
+import { hash2, $ } from '../base/base.js';
+import { timeNow, started } from '../base/clock.js';
+import { gameMode } from '../base/settings.js';
+import { MP_COLORS, remotes } from '../online/remote-players.js';
+import { mp } from '../online/rooms.js';
+import { pushBoxTo, hexRGB, tileFor } from '../render/mesher.js';
+import { breakProgress } from './aim.js';
+import { drawBoat, drawSwarm } from './body-forms.js';
+import { EYE_HEIGHT, project } from './camera.js';
+import { paletteFor, drawPerson, drawOcarina } from './figures.js';
+import { btn, mouseMine } from '../sim/input.js';
+import { isLink, playingSong, hasOcarina } from '../sim/instrument.js';
+import { camMode, camYaw, camPitch } from '../sim/look.js';
+import { player, selected } from '../sim/player.js';
+import { formNow, voxelSplat, voxelScattered, voxelIdle } from '../sim/water.js';
+import { PLACE_TYPE } from '../world/catalogue.js';
+import { inLoadedChunk } from '../world/chunks.js';
+
+export const WALKING_SPEED = 0.6;        // faster than this a figure walks
 const HAND_SWING_BREAK = 0.16;
 const HAND_SWING_WALK = 0.05;
 const SPECTATOR_ALPHA = 0.45;
@@ -18,7 +36,7 @@ const BOAT_HAND = [
 ];
 const SWARM_HAND_COLORS = ['shirt', 'skin', 'pants', 'hair'];
 
-function playerPalette() {
+export function playerPalette() {
   return paletteFor(isLink, shirtColor(mp.myColor || 0));
 }
 
@@ -28,9 +46,9 @@ function shirtColor(index) {
   return colors[((index % colors.length) + colors.length) % colors.length];
 }
 
-function horizontalSpeed(p) { return Math.hypot(p.vx || 0, p.vz || 0); }
+export function horizontalSpeed(p) { return Math.hypot(p.vx || 0, p.vz || 0); }
 
-function drawLocalPlayer(b) {
+export function drawLocalPlayer(b) {
   const p = player;
   if (!p) return;
   if (camMode !== 'third') { drawFirstPersonHand(b); return; }
@@ -97,7 +115,7 @@ function handSwing(p) {
 }
 
 // Drawn at the last received position, without smoothing.
-function drawRemote(b, r) {
+export function drawRemote(b, r) {
   const pal = paletteFor(!!r.link, shirtColor(r.color || 0));
   const s = r.size || 1;
   if (r.form === 'boat') drawBoat(b, r.x, r.y, r.z, r.yaw, s, pal, r.walk || 0, !!r.moving);
@@ -105,7 +123,7 @@ function drawRemote(b, r) {
   else drawPerson(b, r.x, r.y, r.z, r.yaw, s, r.walk || 0, pal, { moving: !!r.moving });
 }
 
-function updateNameTags() {
+export function updateNameTags() {
   const layer = $('nameTags');
   if (!layer) return;
   const tags = collectNameTags();

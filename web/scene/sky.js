@@ -2,11 +2,21 @@
 // (`skyColors`), the backdrop wall, and the sun, moon, stars, clouds and sun
 // shafts of the frame's dynamic mesh. `clouds` are fixed at load.
 
+import { hash2, clamp, lerp } from '../base/base.js';
+import { hour, timeNow, started } from '../base/clock.js';
+import { effMods, effQuality } from '../base/settings.js';
+import { TILE } from '../render/atlas.js';
+import { hexRGB, pushBoxTo } from '../render/mesher.js';
+import { camPos } from './camera.js';
+import { weather } from './weather.js';
+import { camYaw } from '../sim/look.js';
+import { player } from '../sim/player.js';
+
 const SKY_DAY = [0.62, 0.80, 0.93];
 const SKY_NIGHT = [0.05, 0.08, 0.2];
 const SKY_DUSK = [0.98, 0.55, 0.35];
 const SKY_OVERCAST = [0.42, 0.47, 0.55];
-const SKY_UNDERWATER = { sky: [0.03, 0.34, 0.66], ambient: 0.82 };
+export const SKY_UNDERWATER = { sky: [0.03, 0.34, 0.66], ambient: 0.82 };
 const BACKDROP_DISTANCE = 90;
 const BACKDROP_HALF_WIDTH = 110;
 const STAR_COUNT = { leve: 30, bonito: 60, ultra: 140 };
@@ -15,7 +25,7 @@ const clouds = [];
 for (let i = 0; i < 14; i++) clouds.push({ x: hash2(i, 1) * 70 - 10, z: hash2(2, i) * 70 - 10, s: 3 + hash2(i, 3) * 5 });
 
 // 1 in full day, 0 at night: full light from about 8.6 h to 15.4 h.
-function dayFactor() {
+export function dayFactor() {
   const t = (hour - 6) / 12;
   if (t < 0 || t > 1) return 0;
   return clamp(1.6 * Math.sin(Math.PI * t), 0, 1);
@@ -25,7 +35,7 @@ function duskAmount(df) { return clamp(1 - Math.abs(df - 0.25) * 4, 0, 1); }
 
 function lerp3(a, b, t) { return [lerp(a[0], b[0], t), lerp(a[1], b[1], t), lerp(a[2], b[2], t)]; }
 
-function skyColors() {
+export function skyColors() {
   const df = dayFactor();
   let base = lerp3(SKY_NIGHT, SKY_DAY, df);
   base = lerp3(base, SKY_DUSK, duskAmount(df) * 0.55);
@@ -40,7 +50,7 @@ function skyColors() {
 }
 
 // A wall 90 units ahead: horizon colour below, a paler top band over it.
-function pushSkyBackdrop(b, sky) {
+export function pushSkyBackdrop(b, sky) {
   const [r, g, bl] = sky;
   const cx = camPos.x + BACKDROP_DISTANCE * Math.sin(camYaw);
   const cz = camPos.z + BACKDROP_DISTANCE * Math.cos(camYaw);
@@ -53,7 +63,7 @@ function pushSkyBackdrop(b, sky) {
 }
 
 // Sun, moon and stars, clouds, and in "ultra" the sun shafts and lens flares.
-function pushSkyObjects(b, q, df) {
+export function pushSkyObjects(b, q, df) {
   const ultra = q === 'ultra';
   const sunA = (hour - 6) / 12 * Math.PI;
   const S = { x: camPos.x + 60 * Math.cos(sunA), y: 8 + 42 * Math.sin(sunA), z: camPos.z - 55 };

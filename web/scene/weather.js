@@ -2,6 +2,16 @@
 // only in "ultra" (updateWeather), and its own scenery in the frame's
 // dynamic mesh: ambient motes and rain streaks (drawMotesAndRain).
 
+import { clamp, hash2 } from '../base/base.js';
+import { started, timeNow } from '../base/clock.js';
+import { effQuality } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { pushBoxTo } from '../render/mesher.js';
+import { spawnParticles } from './particles.js';
+import { dayFactor } from './sky.js';
+import { player } from '../sim/player.js';
+import { groundHeight } from '../world/voxels.js';
+
 // Order of the cycle, each kind's length in seconds and its announcement.
 const WEATHER_NEXT = { sol: 'nublado', nublado: 'chuva', chuva: 'sol' };
 const WEATHER_LENGTH = { sol: 95, nublado: 40, chuva: 55 };
@@ -21,9 +31,9 @@ const FIREFLY_COLORS = ['#d8ff8a', '#fff7ae'];
 const POLLEN_COLORS = ['#ffffff', '#fff3b0', '#ffe9f4'];
 
 // Not stored and not reset by a new game: every page load starts sunny.
-let weather = { kind: 'sol', t: 70, rain: 0, cloud: 0, wet: 0 };
+export let weather = { kind: 'sol', t: 70, rain: 0, cloud: 0, wet: 0 };
 
-function updateWeather(dt) {
+export function updateWeather(dt) {
   if (effQuality() !== 'ultra') {
     // Fades out smoothly; the kind and its timer wait for "ultra" to return.
     weather.rain -= weather.rain * 0.5 * dt;
@@ -44,7 +54,7 @@ function updateWeather(dt) {
 }
 
 // Motes, then rain: only in "ultra" and once the game has started.
-function drawMotesAndRain(b) {
+export function drawMotesAndRain(b) {
   if (!started || !player || effQuality() !== 'ultra') return;
   if (Math.random() < 0.5) spawnMote();
   if (weather.rain > 0.05) drawRain(b);

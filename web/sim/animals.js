@@ -1,6 +1,12 @@
 // The farm animals (`animals`): the five of a new game (`resetAnimals`) and
 // their wandering (`stepAnimals`), awake only in the loaded chunks.
 
+import { hash2, lerp, clamp } from '../base/base.js';
+import { addDrop } from './drops.js';
+import { inLoadedChunk } from '../world/chunks.js';
+import { lakeDistance } from '../world/generation.js';
+import { groundHeight, W, D, WATER_TOP } from '../world/voxels.js';
+
 const START_ANIMALS = ['pig', 'chicken', 'sheep', 'pig', 'chicken'];
 const ANIMAL_SPEED = { chicken: 1.5, other: 1.1 };
 // What an animal now and then leaves behind; a chicken picks one at even odds.
@@ -15,9 +21,9 @@ const ANIMAL_WALK_RATE = 7;
 const ANIMAL_SETTLE_RATE = 10;
 const ANIMAL_LAKE_CLEARANCE = 11; // start spots this close to the lake centre move aside
 
-let animals = [];
+export let animals = [];
 
-function resetAnimals() {
+export function resetAnimals() {
   animals = START_ANIMALS.map(newAnimal);
 }
 
@@ -32,7 +38,7 @@ function newAnimal(kind, i) {
   };
 }
 
-function stepAnimals(dt) {
+export function stepAnimals(dt) {
   for (const a of animals) {
     if (!inLoadedChunk(a.x, a.z)) continue;  // it sleeps until its chunk loads again
     a.timer -= dt;

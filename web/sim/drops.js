@@ -1,6 +1,11 @@
 // Dropped items (`drops`): made by `addDrop`, falling, resting and lifted
 // in the lake, and picked up near the player (`stepDrops`), who gets them
-// through the inventory's `giveItem`.
+// through the inventory's `giveItem`, which the start-up hands in.
+
+import { started } from '../base/clock.js';
+import { simHooks } from './hooks.js';
+import { player } from './player.js';
+import { WATER_TOP, waterDepthAt, columnX, columnZ, H, SOLID_ID, world, idx } from '../world/voxels.js';
 
 const DROP_GRAVITY = 18;
 const DROP_WATER_LIFT = 1.5;      // blocks per second
@@ -9,18 +14,18 @@ const DROP_PICK_RADIUS = 1.35;
 const DROP_CENTRE = 0.3;          // the drop's point above its bottom
 const PLAYER_PICK_AT = 0.9;       // the player's point above the feet
 
-let drops = [];
+export let drops = [];
 
-function resetDrops() {
+export function resetDrops() {
   drops = [];
 }
 
 // An item of one kind lying at (x, y, z), thrown up at vy.
-function addDrop(kind, x, y, z, vy) {
+export function addDrop(kind, x, y, z, vy) {
   drops.push({ kind, x, y, z, vy: vy || 0 });
 }
 
-function stepDrops(dt) {
+export function stepDrops(dt) {
   for (let i = drops.length - 1; i >= 0; i--) {
     const d = drops[i];
     d.vy -= DROP_GRAVITY * dt;
@@ -33,7 +38,7 @@ function stepDrops(dt) {
     }
     if (started && player && nearPlayer(d)) {
       drops.splice(i, 1);
-      giveItem(d.kind, 1, true);
+      simHooks.pickUp(d.kind, 1, true);
     }
   }
 }

@@ -4,8 +4,26 @@
 // water. The record `player` is made here (`resetPlayer`) and changed only
 // by this file's functions.
 
+import { sfx } from '../audio/sfx.js';
+import { clamp, lerp, wrapAngle, $ } from '../base/base.js';
+import { timeNow, started } from '../base/clock.js';
+import { gameMode, effMods, mapControls, flyingMode, effQuality } from '../base/settings.js';
+import { simHooks } from './hooks.js';
+import { heldPressed, keyPressed, clearPressedSinceStep, btn, keys, joy } from './input.js';
+import { wearPlayingSong } from './instrument.js';
+import { START_YAW, camYaw, turnCamera, camMode } from './look.js';
+import { updateWaterState, updateForm, formNow, wearVoxelSplat, countVoxelIdle } from './water.js';
+import { updateLoadedChunk } from '../world/chunks.js';
+import { spawnPos } from '../world/generation.js';
+import { isSolidAt, waterSurfaceAt, W, D, groundHeight, WATER_TOP } from '../world/voxels.js';
+
 // One per page, made anew by each new game.
-let player = null;
+export let player = null;
+export let selected = 'wood';   // the item in hand
+
+export function setSelected(kind) {
+  selected = kind;
+}
 // Countdowns of the player step; a new game leaves them.
 let waterWakeTimer = 0;
 let bubbleTimer = 0;
@@ -47,10 +65,9 @@ const MOVE_KEYS = {
 };
 const NO_MODS = { jump: 1, speed: 1, gravity: 1, size: 1 };
 
-const START_YAW = 1.21;           // the heading of a new game, the camera's too
 
 // A new game's player, standing at the spawn point.
-function resetPlayer() {
+export function resetPlayer() {
   player = {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, vx: 0, vy: 0, vz: 0,
     yaw: START_YAW, walk: 0, onGround: false, inWater: false, headUnder: false,
@@ -61,7 +78,7 @@ function resetPlayer() {
 }
 
 // Puts the player at (x, y, z), stopped unless keepMoving.
-function placePlayer(x, y, z, keepMoving) {
+export function placePlayer(x, y, z, keepMoving) {
   player.x = x;
   player.y = y;
   player.z = z;
@@ -69,17 +86,17 @@ function placePlayer(x, y, z, keepMoving) {
 }
 
 // The body size follows the effective mods.
-function setPlayerSize(size) {
+export function setPlayerSize(size) {
   if (player) player.size = size;
 }
 
 // The time of the last damage, which paces the next one.
-function markPlayerHurt() {
+export function markPlayerHurt() {
   player.hurtAt = timeNow;
 }
 
-function playerHalf() { return BODY_HALF * (player.size || 1); }
-function playerHeight() { return BODY_HEIGHT * (player.size || 1); }
+export function playerHalf() { return BODY_HALF * (player.size || 1); }
+export function playerHeight() { return BODY_HEIGHT * (player.size || 1); }
 
 // Whether the body box with its feet at (x, y, z) overlaps a solid cell.
 function collidesAt(x, y, z) {
@@ -141,7 +158,8 @@ function climbBank(p, dx, dz) {
   }
 }
 
-function stepPlayer(dt) {
+// pad: this step's gamepad poll, or null.
+export function stepPlayer(dt, pad) {
   const p = player;
   if (!p) return;
   const eff = effMods || NO_MODS;
@@ -150,7 +168,6 @@ function stepPlayer(dt) {
   updateWaterState();
   updateForm();
   const wasInWater = p.inWater;
-  const pad = readGamepad();
   // The walk wish, turned from the camera's frame into the world's; the 2D
   // map is drawn north up, so there it goes the screen's way and the heading
   // follows it.
@@ -195,7 +212,7 @@ function stepPlayer(dt) {
       jumpSpeed = p.vy;
       p.onGround = false;
       sfx('jump');
-      spawnParticles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
+      simHooks.particles(p.x, p.y + 0.1, p.z, 5, JUMP_DUST, 1.4, 0.08, 5, 0.45);
     }
   }
   // The move itself, one axis at a time against the blocks.
@@ -208,7 +225,7 @@ function stepPlayer(dt) {
   }
   moveAxis('y', p.vy * dt);
   if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
-    onHardLanding(prevVy, fallSpeed(prevVy));
+    simHooks.hardLanding(prevVy, fallSpeed(prevVy));
   }
   if (p.onGround || wasInWater || flying) jumpSpeed = 0;
   // Kept inside the world, and put back on the ground after falling out of it.
@@ -273,7 +290,7 @@ function floatBoat(p, size, jump, dive) {
   p.vy = clamp((height - p.y) * 5.2, -3.4, 4.2);
   if (jump && p.onGround) {
     p.vy = 6;
-    splashAt(p.x, p.z, false);
+    simHooks.splash(p.x, p.z, false);
   }
 }
 
@@ -296,14 +313,14 @@ function breathe(p, size, dt) {
     bubbleTimer -= dt;
     if (bubbleTimer <= 0) {
       bubbleTimer = leve ? 0.55 : 0.32;
-      spawnBubbles(p.x, p.y + 1.5 * size, p.z, leve ? 2 : 4);
+      simHooks.bubbles(p.x, p.y + 1.5 * size, p.z, leve ? 2 : 4);
       if (Math.random() < 0.45) sfx('bubble');
     }
     if (p.oxygen <= 0) {
       oxygenHurtTimer -= dt;
       if (oxygenHurtTimer <= 0) {
         oxygenHurtTimer = DROWN_EVERY;
-        hurt(1, '🫧 Sem ar! Suba pra superfície!');
+        simHooks.hurt(1, '🫧 Sem ar! Suba pra superfície!');
       }
     }
   } else {
@@ -317,7 +334,7 @@ function leaveWake(p, dt) {
   if (!p.inWater || Math.hypot(p.vx, p.vz) <= 1.1 || waterWakeTimer > 0) return;
   const leve = effQuality() === 'leve';
   waterWakeTimer = leve ? 0.22 : 0.12;
-  spawnParticles(p.x - 0.12 * p.vx, p.waterSurface + 0.04, p.z - 0.12 * p.vz, leve ? 2 : 4,
+  simHooks.particles(p.x - 0.12 * p.vx, p.waterSurface + 0.04, p.z - 0.12 * p.vz, leve ? 2 : 4,
     WAKE_FOAM, 1.15, 0.085, 5.5, 0.55);
 }
 

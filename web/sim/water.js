@@ -2,19 +2,27 @@
 // trunk in water, with splashes and the swimming hint) and the body form of
 // the voxel-body mod (updateForm: "normal", "swarm" or "boat").
 
+import { sfx } from '../audio/sfx.js';
+import { started } from '../base/clock.js';
+import { effMods } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { simHooks } from './hooks.js';
+import { player, playerHeight } from './player.js';
+import { waterSurfaceAt, waterDepthAt, getBlock } from '../world/voxels.js';
+
 const HINT_WATER = '🌊 Na água você nada! Segure ⬇ MERGULHAR. Com o mod 🧊 Corpo de Bloquinhos: no tronco vira pedacinhos, embaixo vira barco ⛵';
 const BOAT_LEAVE_DEPTH = 1.25;    // a boat turns back only over water this shallow
 const SWARM_DEPTH = 1;            // wading this deep scatters the body
 
-let formNow = 'normal';
-let boatMode = false;
-let voxelScattered = false;
-let voxelSplat = 0;
-let voxelIdle = 0;
+export let formNow = 'normal';
+export let boatMode = false;
+export let voxelScattered = false;
+export let voxelSplat = 0;
+export let voxelIdle = 0;
 let waterHintShown = false;
 
 // A new game's body: whole, in its normal form, out of the water.
-function resetBodyForms() {
+export function resetBodyForms() {
   voxelScattered = false;
   voxelSplat = 0;
   voxelIdle = 0;
@@ -24,36 +32,36 @@ function resetBodyForms() {
   document.body.classList.remove('in-water');
 }
 
-function voxelBodyOn() { return !!(effMods && effMods.voxelBody); }
+export function voxelBodyOn() { return !!(effMods && effMods.voxelBody); }
 
 // A hard landing scatters the block body for this many seconds.
-function splatVoxelBody(seconds) {
+export function splatVoxelBody(seconds) {
   voxelSplat = seconds;
 }
 
-function wearVoxelSplat(dt) {
+export function wearVoxelSplat(dt) {
   voxelSplat = Math.max(0, voxelSplat - dt);
 }
 
 // Standing still counts toward the block body gathering; walking resets it.
-function countVoxelIdle(dt, walking) {
+export function countVoxelIdle(dt, walking) {
   if (walking) voxelIdle = 0;
   else voxelIdle += dt;
 }
 
 // The scatter switch of the block body (the button and the V key).
-function setVoxelScattered(on) {
+export function setVoxelScattered(on) {
   voxelScattered = !!on;
   voxelIdle = 0;
 }
 
 // Gathers the body and leaves the boat: the block body effect went off.
-function endVoxelForms() {
+export function endVoxelForms() {
   voxelScattered = false;
   boatMode = false;
 }
 
-function updateWaterState() {
+export function updateWaterState() {
   const p = player;
   const size = p.size || 1;
   const surface = waterSurfaceAt(p.x, p.z);
@@ -69,18 +77,18 @@ function updateWaterState() {
   p.waterDepth = depth;
   if (!started) return;
   if (p.inWater && !wasIn) {
-    splashAt(p.x, p.z, p.vy < -4.5);
+    simHooks.splash(p.x, p.z, p.vy < -4.5);
     if (!voxelBodyOn() && !waterHintShown) {
       waterHintShown = true;
       toast(HINT_WATER, 5200);
     }
   } else if (!p.inWater && wasIn && Math.abs(p.vy) > 1.2) {
-    splashAt(p.x, p.z, false);
+    simHooks.splash(p.x, p.z, false);
   }
-  if (p.headUnder && !wasUnder) spawnBubbles(p.x, p.y + 1.45 * size, p.z, 7);
+  if (p.headUnder && !wasUnder) simHooks.bubbles(p.x, p.y + 1.45 * size, p.z, 7);
 }
 
-function updateForm() {
+export function updateForm() {
   const before = formNow;
   formNow = formFor(player);
   if (formNow !== before && started) announceForm(before, formNow);
@@ -88,7 +96,7 @@ function updateForm() {
 
 // The form follows a change made by hand (the scatter button), which says
 // itself what happened: nothing is announced here.
-function settleForm() {
+export function settleForm() {
   formNow = formFor(player);
 }
 
@@ -108,11 +116,11 @@ function announceForm(from, to) {
   const p = player;
   if (to === 'boat') {
     toast('⛵ Você virou o BARCO! Navegue pelo lago!', 3400);
-    splashAt(p.x, p.z, true);
+    simHooks.splash(p.x, p.z, true);
   } else if (to === 'swarm' && p.inWater) {
     toast('🧊 Pedacinhos! A água chegou no tronco e você desmanchou. Mergulhe fundo pra virar barco ⛵', 3800);
     sfx('splat');
-    splashAt(p.x, p.z, false);
+    simHooks.splash(p.x, p.z, false);
   } else if (to === 'normal' && (from === 'boat' || (from === 'swarm' && !p.inWater))) {
     toast('🧍 Saiu da água e juntou tudo de novo!', 2600);
     sfx('pop');

@@ -289,7 +289,7 @@ eachEngine(test, 'setBlock records, marks five chunks and is saved soon after; a
   await withGame(async (page) => {
     const r = await page.evaluate((key) => {
       const sent = [];
-      window.mpSendBlock = (...a) => sent.push(a);
+      setLocalBlockHook((...a) => sent.push(a));
       for (const e of Object.values(loadedChunks)) e.dirty = false;
       meshDirty = false;
       setBlock(24, 8, 24, 'glowstone');

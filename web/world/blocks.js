@@ -3,7 +3,7 @@
 // over the property tables.
 
 // key, solid, break effort (HP), item dropped; in this order they take ids 1-31.
-const BASE_BLOCKS = [
+export const BASE_BLOCKS = [
   ['grass', 1, 2, 'dirt'],
   ['dirt', 1, 2, 'dirt'],
   ['stone', 1, 4, 'cobble'],
@@ -39,7 +39,7 @@ const BASE_BLOCKS = [
 
 // Every row is a solid, placeable block whose key is also its item kind:
 // key, label, icon, colour. The order fixes the ids 32-163 and the atlas tiles.
-const BLOCK_DEFS = [
+export const BLOCK_DEFS = [
   ['sprucelog', 'tronco de pinheiro', '🪵', '#4a3520'],
   ['spruceplanks', 'tábuas de pinheiro', '🟫', '#6b4a2a'],
   ['spruceleaves', 'folhas de pinheiro', '🌲', '#1e4d2e'],

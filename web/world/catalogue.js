@@ -2,17 +2,20 @@
 // tables of blocks.js and items.js; read-only afterwards. Also the block ids
 // of the world grid (ID_TYPE / TYPE_ID).
 
-const SOLID = {};
-const HP = {};
-const DROP = {};
-const PLACE_TYPE = {};
-const TRANSPARENT = {};
-const ITEM_LABEL = {};
-const ITEM_ICON = {};
-const ITEM_COLOR = {};
-const INV_ORDER = [];
-const ID_TYPE = [null];
-const TYPE_ID = {};
+import { BASE_BLOCKS, BLOCK_DEFS } from './blocks.js';
+import { BASE_PLACE_TYPE, BASE_ITEMS, ITEM_DEFS } from './items.js';
+
+export const SOLID = {};
+export const HP = {};
+export const DROP = {};
+export const PLACE_TYPE = {};
+export const TRANSPARENT = {};
+export const ITEM_LABEL = {};
+export const ITEM_ICON = {};
+export const ITEM_COLOR = {};
+export const INV_ORDER = [];
+export const ID_TYPE = [null];
+export const TYPE_ID = {};
 
 // Ores of the further blocks yield their mineral, not themselves.
 const DERIVED_DROP = { lapisore: 'lapis', copperore: 'copper' };

@@ -2,17 +2,24 @@
 // that the renderer keeps meshed (loadedChunks), and their dirty marks.
 // Collision and terrain queries never look at it: they use the whole grid.
 
-const CHUNK = 16;
-const CHUNK_SHIFT = Math.log2(CHUNK);  // a column's chunk is x >> CHUNK_SHIFT
-const CHUNK_RADIUS = 1;
-const CHUNKS_X = W / CHUNK;
-const CHUNKS_Z = D / CHUNK;
+import { clamp, $ } from '../base/base.js';
+import { gl, uploadBuffer, makeBuffer } from '../render/gl.js';
+import { MeshBuilder } from '../render/meshbuilder.js';
+import { player } from '../sim/player.js';
+import { spawnPos } from './generation.js';
+import { W, D } from './voxels.js';
 
-let loadedChunk = { cx: -1, cz: -1 };
+export const CHUNK = 16;
+export const CHUNK_SHIFT = Math.log2(CHUNK);  // a column's chunk is x >> CHUNK_SHIFT
+const CHUNK_RADIUS = 1;
+export const CHUNKS_X = W / CHUNK;
+export const CHUNKS_Z = D / CHUNK;
+
+export let loadedChunk = { cx: -1, cz: -1 };
 // chunkKey -> { cx, cz, dirty, solidBuf, waterBuf, torches }
-let loadedChunks = {};
-let loadedCount = 0;
-let meshDirty = false;
+export let loadedChunks = {};
+export let loadedCount = 0;
+export let meshDirty = false;
 // Spare GPU buffers: the renderer fills them when it makes a context and
 // takes from them when it meshes; chunks leaving the window give theirs back.
 let worldBufs = [];
@@ -28,14 +35,14 @@ function chunkOfPos(x, z) {
 
 function chunkKey(cx, cz) { return cx + ',' + cz; }
 
-function inLoadedChunk(x, z) {
+export function inLoadedChunk(x, z) {
   const c = chunkOfPos(x, z);
   return Object.hasOwn(loadedChunks, chunkKey(c.cx, c.cz));
 }
 
 // The chunk and its four side neighbours: a face on a chunk border belongs
 // to the neighbour's mesh too.
-function markChunkDirty(x, z) {
+export function markChunkDirty(x, z) {
   const c = chunkOfPos(x, z);
   for (const [dx, dz] of [[0, 0], [1, 0], [-1, 0], [0, 1], [0, -1]]) {
     const e = loadedChunks[chunkKey(c.cx + dx, c.cz + dz)];
@@ -54,7 +61,7 @@ function freeChunkBuffers(e) {
 }
 
 // Slides the window to the player's chunk; true when it was rebuilt.
-function updateLoadedChunk(force) {
+export function updateLoadedChunk(force) {
   const pos = player || spawnPos;
   const c = chunkOfPos(pos.x, pos.z);
   if (!force && c.cx === loadedChunk.cx && c.cz === loadedChunk.cz) return false;
@@ -87,30 +94,30 @@ function updateLoadedChunk(force) {
 }
 
 // Frees every chunk's buffers and forgets the window (a new world).
-function clearLoadedChunks() {
+export function clearLoadedChunks() {
   for (const key of Object.keys(loadedChunks)) freeChunkBuffers(loadedChunks[key]);
   loadedChunks = {};
   loadedCount = 0;
   loadedChunk = { cx: -1, cz: -1 };
 }
 
-function markAllChunksDirty() {
+export function markAllChunksDirty() {
   for (const key of Object.keys(loadedChunks)) loadedChunks[key].dirty = true;
   meshDirty = true;
 }
 
 // The renderer looks at the dirty chunks at the start of the next frame.
-function markMeshDirty() {
+export function markMeshDirty() {
   meshDirty = true;
 }
 
-function clearMeshDirty() {
+export function clearMeshDirty() {
   meshDirty = false;
 }
 
 // A new GL context: fresh spare buffers, and every loaded chunk is meshed
 // again into it (the buffers it had belonged to the old context).
-function renewChunkBuffers(spares) {
+export function renewChunkBuffers(spares) {
   worldBufs = [];
   waterBufs = [];
   for (let k = 0; k < spares; k++) { worldBufs.push(makeBuffer()); waterBufs.push(makeBuffer()); }
@@ -124,6 +131,6 @@ function renewChunkBuffers(spares) {
 }
 
 // A spare buffer for a chunk's solid or water mesh, or a new one.
-function takeChunkBuffer(water) {
+export function takeChunkBuffer(water) {
   return (water ? waterBufs : worldBufs).pop() || makeBuffer();
 }

@@ -3,9 +3,12 @@
 // storage a moment after a change (at most a few times a second, and at
 // once when the page is hidden or closed) and put back after generation.
 
-const EDITS_KEY = 'tramontilia-edits-v1';
+import { makeSaver, cancelSave, scheduleSave, flushSave } from '../base/saving.js';
+import { setBlockRaw, cellKey } from './voxels.js';
 
-let edits = {};
+export const EDITS_KEY = 'tramontilia-edits-v1';
+
+export let edits = {};
 
 // Rewriting the whole map for every change of a long flood of them costs
 // the square of their number: changes are saved together instead.
@@ -14,19 +17,19 @@ const editsSaver = makeSaver(saveEdits);
 // A new world has no changes yet; the stored ones stay until loaded. A save
 // still pending is dropped: a new world was asked for with the stored map
 // removed, and a guest taking a room's world writes its own first.
-function clearEdits() {
+export function clearEdits() {
   cancelSave(editsSaver);
   edits = {};
 }
 
 // One change by play ("" for air), saved soon with all the others.
-function recordEdit(key, type) {
+export function recordEdit(key, type) {
   edits[key] = type || '';
   scheduleSave(editsSaver);
 }
 
 // Writes the changes not saved yet, now.
-function flushEdits() {
+export function flushEdits() {
   flushSave(editsSaver);
 }
 
@@ -37,7 +40,7 @@ function saveEdits() {
 
 // Applies the saved map on top of the freshly generated world. A failure
 // ends the loading silently; members applied before it stay applied.
-function loadEdits() {
+export function loadEdits() {
   try {
     const text = localStorage.getItem(EDITS_KEY);
     if (text === null) return;
@@ -48,7 +51,7 @@ function loadEdits() {
 
 // An edit received from a room, already checked: written and kept, as a
 // saved one is, under its cell key.
-function applyRoomEdit(x, y, z, type) {
+export function applyRoomEdit(x, y, z, type) {
   setBlockRaw(x, y, z, type);
   edits[cellKey(x, y, z)] = type;
 }

@@ -3,13 +3,19 @@
 // Every varied choice comes from hash2/hash3 of coordinates, never from a
 // random source, so every page and every peer builds the same world.
 
+import { clamp, hash2, hash3 } from '../base/base.js';
+import { TYPE_ID, ID_TYPE } from './catalogue.js';
+import { markAllChunksDirty } from './chunks.js';
+import { clearEdits, loadEdits } from './edits.js';
+import { D, W, H, newWorld, WATER_TOP, setBlockRaw, groundHeight, idx, inWorld } from './voxels.js';
+
 const houseBase = 6;                       // ground surface of the house plateau
-const HOUSE = { x0: 10, z0: 10, x1: 15, z1: 15 };   // the corner posts of the walls
+export const HOUSE = { x0: 10, z0: 10, x1: 15, z1: 15 };   // the corner posts of the walls
 const PLATEAU = { x0: 8, z0: 8, x1: 23, z1: 23 };   // flat ground for the house and the pedestal
-const SPAWN_POINT = { x: 12.5, z: 18.5 };  // in front of the door; also the compass's house point
+export const SPAWN_POINT = { x: 12.5, z: 18.5 };  // in front of the door; also the compass's house point
 const PEDESTAL = { x: 20, z: 21 };
 const PEDESTAL_PATH = [[17, 17], [18, 18], [19, 19], [19, 20]];  // from the house to the pedestal
-const OCARINA_FLOAT = 2.55;                // the instrument's height above the pedestal's ground
+export const OCARINA_FLOAT = 2.55;                // the instrument's height above the pedestal's ground
 const LAKE = { x: 35, z: 35, radius: 10, beach: 11.5, deep: 4.5, treeFree: 12 };
 const BEACH_TOP = 6;                       // the beach ring is never higher
 const START_AREA = 52;                     // no biome patches inside x, z < 52
@@ -22,11 +28,11 @@ const TREE_REGION = 24;                    // side of the regions that share one
 
 // Set by buildHouse and buildPedestal: the furniture, where the player
 // starts and respawns, and where the instrument floats.
-let tablePos = null;
-let chestPos = null;
-let bedPos = null;
-let spawnPos = null;
-let ocarinaPos = null;
+export let tablePos = null;
+export let chestPos = null;
+export let bedPos = null;
+export let spawnPos = null;
+export let ocarinaPos = null;
 
 // Stone below the dirt, first match wins: minerals by r = hash3(x, y, z).
 // A row matches when over < r, from <= r < to and y <= maxY.
@@ -75,12 +81,12 @@ const TREE_SPECIES = [
 const TREE_GROUND = { grass: 1, snow: 1, podzol: 1, mycelium: 1 };
 
 // Whether column (x, z) lies in the box widened by margin on every side.
-function insideBox(box, x, z, margin) {
+export function insideBox(box, x, z, margin) {
   return x >= box.x0 - margin && x <= box.x1 + margin && z >= box.z0 - margin && z <= box.z1 + margin;
 }
 
 // sqrt is correctly rounded everywhere, unlike Math.hypot: the same world on every browser.
-function lakeDistance(x, z) {
+export function lakeDistance(x, z) {
   const dx = x - LAKE.x, dz = z - LAKE.z;
   return Math.sqrt(dx * dx + dz * dz);
 }
@@ -126,7 +132,7 @@ function terrainHeightMap() {
 
 // A new grid and an empty edits map, filled; then the saved edits unless
 // skipSavedEdits (a guest joining a room takes the host's edits instead).
-function buildWorld(skipSavedEdits) {
+export function buildWorld(skipSavedEdits) {
   const grid = newWorld();
   clearEdits();
   const heights = terrainHeightMap();

@@ -2,8 +2,10 @@
 // items, what each item places, food and armour values, the chest's order
 // and the tool kinds. itemName names items.
 
+import { ITEM_LABEL } from './catalogue.js';
+
 // kind, label, icon, colour; also the start of INV_ORDER, in this order.
-const BASE_ITEMS = [
+export const BASE_ITEMS = [
   ['wood', 'tronco', '🪵', '#8a5a33'],
   ['plank', 'tábua', '🟫', '#c89b6a'],
   ['stick', 'graveto', '🥢', '#a9743f'],
@@ -22,7 +24,7 @@ const BASE_ITEMS = [
 ];
 
 // kind, label, icon, colour.
-const ITEM_DEFS = [
+export const ITEM_DEFS = [
   ['grass', 'bloco de grama', '🟩', '#77a94e'],
   ['sand', 'areia', '🏖️', '#ecd28a'],
   ['cobble', 'pedregulho', '🧱', '#777d84'],
@@ -68,7 +70,7 @@ const ITEM_DEFS = [
 ];
 
 // The block each item places; BLOCK_DEFS keys are added by the derivation.
-const BASE_PLACE_TYPE = {
+export const BASE_PLACE_TYPE = {
   wood: 'log', plank: 'plank', stone: 'stone', dirt: 'dirt', grass: 'grass', sand: 'sand',
   cobble: 'cobble', glass: 'glass', brick: 'bricks', wool: 'wool', torch: 'torch', table: 'table',
   furnace: 'furnace', door: 'door', fence: 'fence', slab: 'slab', stairs: 'stairs',
@@ -76,13 +78,13 @@ const BASE_PLACE_TYPE = {
 };
 
 // Hunger points restored by eating one.
-const FOOD = { apple: 42, bread: 55, meat: 65, carrot: 35, potato: 30, cake: 80, melon: 38 };
+export const FOOD = { apple: 42, bread: 55, meat: 65, carrot: 35, potato: 30, cake: 80, melon: 38 };
 
 // Protection points of a worn piece.
-const ARMOR = { helmet: 1, chestplate: 2, leggings: 1, boots: 1, shield: 1 };
+export const ARMOR = { helmet: 1, chestplate: 2, leggings: 1, boots: 1, shield: 1 };
 
 // The house chest lists and empties its contents in this order.
-const CHEST_ORDER = [
+export const CHEST_ORDER = [
   'diamondblock', 'glowstone', 'pumpkin', 'cherryplanks', 'stonebricks', 'blueglass', 'redwool',
   'tnt', 'obsidian', 'apple', 'bread', 'carrot', 'potato', 'melon', 'wood', 'plank', 'stick',
   'stone', 'cobble', 'sand', 'glass', 'brick', 'wool', 'torch', 'bed', 'door', 'fence', 'slab',
@@ -90,7 +92,7 @@ const CHEST_ORDER = [
   'pick', 'axe', 'shovel', 'sword',
 ];
 
-const TOOL_KINDS = ['pick', 'axe', 'shovel', 'sword'];
+export const TOOL_KINDS = ['pick', 'axe', 'shovel', 'sword'];
 
 // Kinds whose Portuguese name does not take a plural "s".
 const NO_PLURAL = { gold: 1, dirt: 1 };
@@ -147,7 +149,7 @@ const PLURAL_NAMES = {
 
 // The display name of n units of an item kind. A name of several words
 // missing from PLURAL_NAMES stays as it is rather than get a wrong plural.
-function itemName(type, n) {
+export function itemName(type, n) {
   const label = ITEM_LABEL[type] || type;
   if (!(n > 1)) return label;
   if (Object.hasOwn(PLURAL_NAMES, label)) return PLURAL_NAMES[label];

@@ -2,63 +2,75 @@
 // cell access functions, setBlock (the one tracked change) and the terrain
 // questions physics, creatures, camera and renderer ask.
 
-const W = 192;          // blocks along x (east)
-const D = 192;          // blocks along z (south)
-const H = 22;           // blocks along y (up)
-const WATER_TOP = 5;    // generated water fills the cells below this height
-const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its cell
+import { clamp } from '../base/base.js';
+import { ID_TYPE, SOLID, TYPE_ID } from './catalogue.js';
+import { markChunkDirty, markMeshDirty } from './chunks.js';
+import { recordEdit } from './edits.js';
+
+export const W = 192;          // blocks along x (east)
+export const D = 192;          // blocks along z (south)
+export const H = 22;           // blocks along y (up)
+export const WATER_TOP = 5;    // generated water fills the cells below this height
+export const WATER_SURFACE = 0.88; // drawn water surface, 0.12 under the top of its cell
 
 // 1 for the ids of solid blocks: the terrain questions read cells by id.
-const SOLID_ID = new Uint8Array(ID_TYPE.length);
+export const SOLID_ID = new Uint8Array(ID_TYPE.length);
 ID_TYPE.forEach((key, id) => { if (key && SOLID[key] === 1) SOLID_ID[id] = 1; });
 
 // Cleared for every new world (newWorld).
-const world = new Uint8Array(W * D * H);
+export const world = new Uint8Array(W * D * H);
 
 // x fastest, then z, then y: each horizontal layer is one contiguous run.
-function idx(x, y, z) { return (y * D + z) * W + x; }
+export function idx(x, y, z) { return (y * D + z) * W + x; }
 
 // The grid zeroed for a new world. Generation fills it column by column
 // through the returned array: that runs for every cell. Cleared in place,
 // not allocated afresh: a fresh array's pages are mapped on first touch,
 // which cost more than filling the whole world.
-function newWorld() {
+export function newWorld() {
   world.fill(0);
   return world;
 }
 
-function inWorld(x, y, z) {
+export function inWorld(x, y, z) {
   return x >= 0 && x < W && y >= 0 && y < H && z >= 0 && z < D;
 }
 
 // The block key in a cell; null for air and for anything outside the world.
-function getBlock(x, y, z) {
+export function getBlock(x, y, z) {
   if (!inWorld(x, y, z)) return null;
   return ID_TYPE[world[idx(x, y, z)]];
 }
 
 // Writes a cell and nothing else: generation and saved or received edits.
 // An unknown key is written as air.
-function setBlockRaw(x, y, z, type) {
+export function setBlockRaw(x, y, z, type) {
   if (!inWorld(x, y, z)) return;
   world[idx(x, y, z)] = type && Object.hasOwn(TYPE_ID, type) ? TYPE_ID[type] : 0;
 }
 
 // The one way play changes the world: written, recorded, saved, redrawn and
 // passed to the room unless it came from there.
-function setBlock(x, y, z, type, fromRemote) {
+// What a local change also does, set by the rooms: send it to the others.
+let onLocalBlock = null;
+
+export function setLocalBlockHook(fn) {
+  onLocalBlock = fn;
+}
+
+export function setBlock(x, y, z, type, fromRemote) {
   if (!inWorld(x, y, z)) return;
   setBlockRaw(x, y, z, type);
   recordEdit(cellKey(x, y, z), type);
   markChunkDirty(x, z);
   markMeshDirty();
-  if (fromRemote !== true) mpSendBlock(x, y, z, type);
+  if (fromRemote !== true && onLocalBlock) onLocalBlock(x, y, z, type);
 }
 
-function cellKey(x, y, z) { return x + ',' + y + ',' + z; }
+export function cellKey(x, y, z) { return x + ',' + y + ',' + z; }
 
 // Below the world is solid, around it an invisible wall, above it open sky.
-function isSolidAt(x, y, z) {
+export function isSolidAt(x, y, z) {
   if (y < 0) return true;
   if (x < 0 || x >= W || z < 0 || z >= D) return true;
   if (y >= H) return false;
@@ -66,7 +78,7 @@ function isSolidAt(x, y, z) {
 }
 
 // Height of the top surface of the highest solid block; 1 for a column without one.
-function groundHeight(x, z) {
+export function groundHeight(x, z) {
   const cx = columnX(x), cz = columnZ(z);
   for (let y = H - 1; y >= 0; y--) {
     if (SOLID_ID[world[idx(cx, y, cz)]] === 1) return y + 1;
@@ -75,12 +87,12 @@ function groundHeight(x, z) {
 }
 
 // From the lowest water cell to the top of the highest one; 0 when dry.
-function waterDepthAt(x, z) {
+export function waterDepthAt(x, z) {
   const span = waterSpan(columnX(x), columnZ(z));
   return span ? span.top + 1 - span.bottom : 0;
 }
 
-function waterSurfaceAt(x, z) {
+export function waterSurfaceAt(x, z) {
   const span = waterSpan(columnX(x), columnZ(z));
   return span ? span.top + WATER_SURFACE : 0;
 }
@@ -97,5 +109,5 @@ function waterSpan(x, z) {
   return top < 0 ? null : { top, bottom };
 }
 
-function columnX(x) { return clamp(Math.floor(x), 0, W - 1); }
-function columnZ(z) { return clamp(Math.floor(z), 0, D - 1); }
+export function columnX(x) { return clamp(Math.floor(x), 0, W - 1); }
+export function columnZ(z) { return clamp(Math.floor(z), 0, D - 1); }

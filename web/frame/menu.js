@@ -1,9 +1,37 @@
-// The page's buttons (`wireUI`): start screen, menu, panels' close buttons and
+// The page's buttons (`wireUI`), wired from the top so that every part's
+// buttons can be reached: start screen, menu, panels' close buttons and
 // backdrops, hand slots, modes and quality; the layout listeners too.
+
+import { ensureAudio, sfx, setSoundOn, soundOn } from '../audio/sfx.js';
+import { onClick, $ } from '../base/base.js';
+import { startGame, setPaused, paused } from '../base/clock.js';
+import { fallback2D, force2D } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { leave2D } from './init.js';
+import { toggleRotate, updateCompact } from './layout.js';
+import { resetGame } from './newgame.js';
+import { wireModFiles } from '../mods/modfiles.js';
+import { openMods, wireModsPanel } from '../mods/panel.js';
+import { toggleVoxelScatter, updateVoxelBtn } from '../mods/voxel-button.js';
+import { openSala, wireRoomControls, playerName } from '../online/room-box.js';
+import { openInventory, wireInventoryPanel } from '../play/backpack.js';
+import { wireChestPanel } from '../play/chest.js';
+import { updateContext } from '../play/context.js';
+import { openCraft, wireCraftPanel } from '../play/crafting.js';
+import { eatApple } from '../play/eating.js';
+import { selectBlock } from '../play/hud.js';
+import { addKeyAction } from '../play/keyboard.js';
+import { nextQuality, setGameMode } from '../play/modes.js';
+import { menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, PANEL_IDS, modsOpen, addMenuStatus } from '../play/panels.js';
+import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
+import { spawnParticles } from '../scene/particles.js';
+import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
+import { player } from '../sim/player.js';
+import { EDITS_KEY } from '../world/edits.js';
 
 const START_TOAST_QUEST = '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
 
-function wireUI() {
+export function wireUI() {
   const CLICKS = {
     playBtn: pressPlay,
     helpBtn: showHelp,
@@ -46,12 +74,11 @@ function wireUI() {
   wireModsPanel();
   wireModFiles();
   wireRoomControls();
+  addKeyAction('KeyN', () => (modsOpen ? closeAllPanels() : openMods()));
+  addKeyAction('KeyV', () => toggleVoxelScatter());
+  addMenuStatus(updateVoxelBtn);
   window.addEventListener('resize', updateCompact);
   window.addEventListener('orientationchange', () => setTimeout(updateCompact, 80));
-}
-
-function onClick(el, fn) {
-  if (el) el.addEventListener('click', fn);
 }
 
 function pressPlay() {

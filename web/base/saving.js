@@ -12,14 +12,14 @@ const SAVE_COST_SHARE = 8;
 const SAVERS = [];
 
 // write() stores the current state; storage errors are write's to handle.
-function makeSaver(write) {
+export function makeSaver(write) {
   const saver = { write, due: false, timer: 0, lastEnd: -Infinity, cost: 0 };
   SAVERS.push(saver);
   return saver;
 }
 
 // Something changed: written soon, once, with whatever changes follow.
-function scheduleSave(saver) {
+export function scheduleSave(saver) {
   saver.due = true;
   if (saver.timer) return;
   const gap = Math.max(SAVE_EVERY_MS, SAVE_COST_SHARE * saver.cost);
@@ -28,7 +28,7 @@ function scheduleSave(saver) {
 }
 
 // Writes now what is pending, if anything.
-function flushSave(saver) {
+export function flushSave(saver) {
   cancelSave(saver, true);
   if (!saver.due) return;
   saver.due = false;
@@ -40,7 +40,7 @@ function flushSave(saver) {
 
 // Forgets the pending write (the state it would store is gone); with
 // keepDue, only the timer.
-function cancelSave(saver, keepDue) {
+export function cancelSave(saver, keepDue) {
   if (saver.timer) clearTimeout(saver.timer);
   saver.timer = 0;
   if (!keepDue) saver.due = false;

@@ -2,6 +2,21 @@
 // softened by worn armour, fainting back to the house) and the effects of a
 // hard landing (`onHardLanding`).
 
+import { sfx } from '../audio/sfx.js';
+import { timeNow } from '../base/clock.js';
+import { gameMode } from '../base/settings.js';
+import { toast } from '../base/toast.js';
+import { updateHUD } from './hud.js';
+import { equipped } from './inventory.js';
+import { changeNeed, needs, reviveNeeds } from './survival.js';
+import { spawnParticles } from '../scene/particles.js';
+import { playerPalette } from '../scene/player-view.js';
+import { player, markPlayerHurt, placePlayer } from '../sim/player.js';
+import { voxelBodyOn, splatVoxelBody } from '../sim/water.js';
+import { updateLoadedChunk } from '../world/chunks.js';
+import { spawnPos } from '../world/generation.js';
+import { ARMOR } from '../world/items.js';
+
 const HURT_PAUSE = 0.8;           // seconds after an accepted damage
 const ARMOR_PER_POINT = 0.12;     // share of the damage each protection point absorbs
 const ARMOR_MAX_SHARE = 0.6;
@@ -11,7 +26,7 @@ const SPLAT_TIME = 1.7;           // seconds the voxel body stays scattered
 const FAINT_NEED_FLOOR = 55;      // a fainted player wakes with at least this much of each need
 const DUST_COLORS = ['#d9c9a3', '#ffffff'];
 
-function hurt(amount, msg) {
+export function hurt(amount, msg) {
   if (gameMode !== 'survival') return;
   if (player.hurtAt && timeNow - player.hurtAt < HURT_PAUSE) return;
   markPlayerHurt();
@@ -40,7 +55,7 @@ function faint() {
 }
 
 // fallVy, the landing speed without a jump's own speed, decides the damage.
-function onHardLanding(vy, fallVy = vy) {
+export function onHardLanding(vy, fallVy = vy) {
   const p = player;
   spawnParticles(p.x, p.y + 0.15, p.z, 14, DUST_COLORS, 2.4, 0.1, 6, 0.6);
   if (voxelBodyOn()) {

@@ -2,6 +2,16 @@
 // with holes, staff and banner, playing notes (`playOcaNote`) and whole songs
 // (`playFullSong`), recognised from the last six notes in `ocaBuffer`.
 
+import { OCA_NOTES, OCA_SONGS, nearestHole } from '../audio/ocarina-songs.js';
+import { ocarinaTone } from '../audio/ocarina-voice.js';
+import { ensureAudio } from '../audio/sfx.js';
+import { $ } from '../base/base.js';
+import { toast } from '../base/toast.js';
+import { openPanel } from './panels.js';
+import { spawnNote } from '../scene/particles.js';
+import { dropOcarina, hasOcarina, holdSongPose } from '../sim/instrument.js';
+import { player } from '../sim/player.js';
+
 const OCA_BUFFER_MAX = 24;
 const OCA_STAFF_CHIPS = 12;
 const OCA_NOTE_DUR = 0.55;          // seconds of one touched hole
@@ -15,38 +25,18 @@ const OCA_NOTE_HEIGHT = 2.2;        // music notes start this far above the feet
 const OCA_NOTE_HEIGHT_HIGH = 2.5;
 const OCA_EMPTY_STAFF = '🎶 Toque nos furos da ocarina…';
 
-let hasOcarina = false;
-let isLink = false;
-let playingSong = 0;                // seconds the figure still holds and plays the instrument
 let ocaBuffer = [];
 let ocaSongPlaying = false;
 let ocaLightTimers = {};
 let ocaFingerTimer = 0;
 
-function resetOcarina() {
-  hasOcarina = false;
-  isLink = false;
-  playingSong = 0;
+export function resetOcarina() {
+  dropOcarina();
   ocaBuffer = [];
   renderOcaStaff();
 }
 
-// The playing pose wears off with the player's steps.
-function wearPlayingSong(dt) {
-  playingSong = Math.max(0, playingSong - dt);
-}
-
-// Taking the instrument from its pedestal also makes the player the Link.
-function giveOcarina() {
-  hasOcarina = true;
-  isLink = true;
-}
-
-function setLink(on) {
-  isLink = !!on && hasOcarina;
-}
-
-function openOcarina() {
+export function openOcarina() {
   if (!hasOcarina) { toast('🎵 Pegue o instrumento musical primeiro!', 2600); return; }
   ensureAudio();
   buildOcarinaHoles();
@@ -55,7 +45,7 @@ function openOcarina() {
   openPanel('ocarinaPanel');
 }
 
-function playOcaNote(i) {
+export function playOcaNote(i) {
   const hole = OCA_NOTES[i];
   if (!hole || !hasOcarina || ocaSongPlaying) return;
   ensureAudio();
@@ -102,7 +92,7 @@ function playFullSong(song) {
     }, t * 1000);
     t += dur;
   }
-  playingSong = t + OCA_SONG_TAIL;
+  holdSongPose(t + OCA_SONG_TAIL);
   toast('🎵 ' + song.name + ' completa! ♪ ♫ ♪', 4200);
   setTimeout(() => {
     ocaSongPlaying = false;
@@ -110,7 +100,7 @@ function playFullSong(song) {
   }, (t + OCA_SONG_TAIL) * 1000);
 }
 
-function playSariaSong() {
+export function playSariaSong() {
   playFullSong(OCA_SONGS[0]);
 }
 
