@@ -20,6 +20,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 npm ci --no-audit --no-fund
 
+echo "== lint"
+npx eslint .
+
 echo "== native build"
 cmake -S . -B build
 cmake --build build --parallel

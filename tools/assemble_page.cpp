@@ -9,12 +9,15 @@
 // must be reached from the entry.
 //
 // Because the page is one scope, the tool refuses a top-level name declared
-// in two modules, an import of a name the module named does not export, and
-// a name of another module used without importing it. Each top-level let
-// belongs to the module that declares it, so the tool also refuses another
-// module assigning it or writing through it: it must call a function of the
-// owner instead. With a layers file, it refuses an import from a higher
-// layer that the file does not list, and prints how the layers are kept.
+// in two modules and an import of a name the module named does not export.
+// Each top-level let belongs to the module that declares it, so the tool
+// also refuses another module writing through it (assigning it is an
+// assignment to an import, which ESLint's no-import-assign refuses, as its
+// no-undef refuses a name used without an import). A module that reads an
+// imported binding as it runs must run after its owner: an import cycle
+// that breaks this is refused. With a layers file, it refuses an import
+// from a higher layer that the file does not list, and prints how the
+// layers are kept.
 #include "js_scan.h"
 
 #include <algorithm>
@@ -204,8 +207,8 @@ std::string duplicate_error(const std::vector<Module>& modules, std::map<std::st
     return "";
 }
 
-// Imports of names the module does not export, names of other modules used
-// without an import, and writes to other modules' state.
+// Imports of names the module does not export, reads of a later module's
+// bindings as a module runs, and writes through other modules' state.
 std::vector<std::string> link_errors(const std::vector<Module>& modules, const std::map<std::string, Owner>& owners) {
     std::vector<std::string> errors;
     for (size_t f = 0; f < modules.size(); f++) {
@@ -231,22 +234,16 @@ std::vector<std::string> link_errors(const std::vector<Module>& modules, const s
             if (owner == owners.end() || owner->second.module == f) continue;
             const std::string where = m.rel + ":" + std::to_string(r.line) + ": ";
             const Module& own = modules[owner->second.module];
-            if (!imported.count(r.name)) {
-                if (told.insert(r.name).second)
-                    errors.push_back(where + "uses '" + r.name + "' of " + own.rel + " without importing it");
-                continue;
-            }
+            if (!imported.count(r.name)) continue;  // ESLint's no-undef
             if (r.at_load && owner->second.module > f && owner->second.kind != js::DeclKind::Function &&
                 told.insert(r.name + "@load").second)
                 errors.push_back(where + "reads '" + r.name + "' of " + own.rel +
                                  " as the module runs, but that module runs later (an import cycle); "
                                  "read it inside a function or break the cycle");
-            if (r.use == js::Use::Read) continue;
             js::DeclKind kind = owner->second.kind;
             bool state = kind == js::DeclKind::Let || kind == js::DeclKind::Var;
-            if (r.use == js::Use::WriteInto && !state) continue;
-            std::string what = r.use == js::Use::Assign ? "assigns" : "writes through";
-            errors.push_back(where + what + " '" + r.name + "', a top-level " + js::decl_kind_name(kind) + " of " +
+            if (r.use != js::Use::WriteInto || !state) continue;  // assigning an import: ESLint's no-import-assign
+            errors.push_back(where + "writes through '" + r.name + "', a top-level " + js::decl_kind_name(kind) + " of " +
                              own.rel + "; call a function of that file instead");
         }
     }

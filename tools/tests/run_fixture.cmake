@@ -1,11 +1,16 @@
-# Assembles one fixture folder and checks the outcome: with an error.txt the
+# Assembles one fixture folder from its main.js (with its layers.txt, if
+# any) and checks the outcome: with an error.txt the
 # tool must fail and print exactly that text; with a deps.txt it must
 # succeed and write exactly that dependency report beside the page.
 # cmake -DTOOL=<assemble_page> -DFIXTURE=<folder> -DPAGE=<page.html> -DOUT=<dir> -P run_fixture.cmake
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
+set(layers "")
+if(EXISTS "${FIXTURE}/layers.txt")
+  set(layers "${FIXTURE}/layers.txt")
+endif()
 execute_process(
-  COMMAND "${TOOL}" "${PAGE}" "${FIXTURE}/order.txt" "${FIXTURE}" "${OUT}/jogar.html"
+  COMMAND "${TOOL}" "${PAGE}" "${FIXTURE}" main.js "${OUT}/jogar.html" ${layers}
   RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
 if(EXISTS "${FIXTURE}/error.txt")
   file(READ "${FIXTURE}/error.txt" expected)

@@ -1,5 +1,6 @@
 // Breaking and placing: real mouse input on the canvas where a player would
 // use it, and the rules (speed, tools, wear, drops, refusals) through state.
+/* global nearestLog, standBeside, lookAt -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';

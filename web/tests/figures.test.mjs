@@ -2,6 +2,7 @@
 // spectator's fade, limbs that stay joined while they swing, scale, the
 // compact swarm and the boat's heading. Boxes are read back from the mesh
 // builder: 24 vertices of 10 floats each.
+/* global boxesOf, TEST_PAL -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';

@@ -1,5 +1,6 @@
 // Start-up and the frame loop: step counting, the running and scenery
 // frames, errors, the frame-rate watch and the 3D/2D switching.
+/* global spy -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, openGame, eachEngine, WEBGL, VIEW_3D, LIGHT_2D } from './harness.mjs';
@@ -107,7 +108,7 @@ test('a frame 1 s late simulates 0.05 s: three steps, each with every step funct
     for (const name of ['stepPlayer', 'stepBreaking', 'stepAnimals', 'stepBirds', 'stepDrops', 'stepParticles']) {
       assert.deepEqual(r.late[name], [step, step, step], name);
     }
-    assert.deepEqual(r.late.readGamepad, []);
+    assert.equal(r.late.readGamepad.length, 3, 'the gamepad is polled once a step, for the player step');
     assert.deepEqual(r.late.stepClock, [0.05]);
     assert.deepEqual(r.late.stepNeeds, [0.05]);
     assert.equal(r.late.updateContext.length, 1);

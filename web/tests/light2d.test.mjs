@@ -1,6 +1,7 @@
 // The light 2D mode as a whole game: what the map shows (pixel checks on the
 // 2D canvas), its scale on small screens, and playing it with real keyboard,
 // mouse and touch input, also after the 3D context was lost.
+/* global quietMap, at, px, plain, rgb, nearestLog, spotBeside, face -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';

@@ -6,7 +6,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
 import { useGame, openGame, eachEngine } from './harness.mjs';
-import { toolZip, toolRead, toolMcpack, rawZip, modRecord, modJson, nestedBomb } from './zip-fixtures.mjs';
+import { toolZip, toolRead, toolMcpack, rawZip, modJson, nestedBomb } from './zip-fixtures.mjs';
 
 const env = useGame(test);
 

@@ -313,7 +313,7 @@ const GRAPH_SPY = () => {
   }
   const value = Object.getOwnPropertyDescriptor(P, 'value');
   Object.defineProperty(P, 'value', { ...value, set(v) { g.params.push([name(this), 'value', v]); value.set.call(this, v); } });
-  for (const [kind, proto] of [['osc', OscillatorNode.prototype], ['source', AudioBufferSourceNode.prototype]]) {
+  for (const [, proto] of [['osc', OscillatorNode.prototype], ['source', AudioBufferSourceNode.prototype]]) {
     for (const m of ['start', 'stop']) {
       const orig = proto[m];
       proto[m] = function (t) { g.params.push([name(this), m, t]); return orig.call(this, t); };

@@ -2,6 +2,7 @@
 // real keys and clicks, in every engine: a jump, walk to the pedestal and take
 // the instrument, break three logs with the mouse and pick them up, craft,
 // place blocks.
+/* global lookAt, nearestLog, standBeside -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, eachEngine } from './harness.mjs';

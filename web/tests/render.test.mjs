@@ -218,7 +218,7 @@ for (const quality of ['leve', 'bonito', 'ultra']) {
     await page.evaluate((q) => setQuality(q, false, false), quality);
     await page.frames(3);
     const f = await frameBands(page);
-    const [tr, tg, tb] = f.top, [br, bg, bb] = f.bottom;
+    const [tr, , tb] = f.top, [br, bg, bb] = f.bottom;
     assert.ok(tb > 0.55 && tb > tr + 0.1, `top is sky blue: ${f.top}`);
     assert.ok(bb < br || bb < bg - 0.1, `bottom is not sky: ${f.bottom}`);
     assert.ok(Math.abs(bb - tb) > 0.15, 'bottom differs from the sky');

@@ -2,6 +2,7 @@
 // loopback WebRTC: raw bytes the library would choke on, a world too large
 // for its packer, records that cannot be sent on, floods of valid messages,
 // players who are not in the room, and names that hide or reorder text.
+/* global sendCrafted -- helpers the test puts into the page */
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pack } from 'peerjs-js-binarypack';

@@ -1,6 +1,7 @@
 // Sun shadows in "ultra" on Chromium's software WebGL: the map's set-up and
 // its fallbacks, when the pass runs, the sun's direction and matrix, what a
 // shadow does to the picture, and a lost and restored context.
+/* global stillScene, spyFrame -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';

@@ -1,5 +1,6 @@
 // The world: hashes, catalogue, generation invariants, saved edits and the
 // chunk window, checked on the served page.
+/* global terrainHeight -- helpers the test puts into the page */
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame as withGamePage, eachEngine, LIGHT_2D } from './harness.mjs';

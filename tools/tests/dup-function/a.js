@@ -1,1 +1,1 @@
-function step() {}
+export function step() {}

@@ -1,1 +1,1 @@
-function step(dt) {}
+export function step(dt) {}

@@ -1,1 +1,1 @@
-let player = null;
+export let player = null;

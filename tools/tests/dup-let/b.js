@@ -1,1 +1,1 @@
-let player = {};
+export let player = {};

@@ -1,5 +1,5 @@
 // Owns the backpack and the health.
-let inv = { list: [] };
-let hp = 10;
-const LIMITS = { hp: 10 };
-function giveItem(kind) { inv[kind] = (inv[kind] || 0) + 1; }
+export let inv = { list: [] };
+export let hp = 10;
+export const LIMITS = { hp: 10 };
+export function giveItem(kind) { inv[kind] = (inv[kind] || 0) + 1; }

@@ -1,4 +1,7 @@
-// Every way another file can change the owner's state.
+// Every way another file can write through the owner's state; assigning
+// an import is ESLint's to refuse.
+import { inv, hp, LIMITS, giveItem } from './owner.js';
+
 hp = 2;
 hp -= 1;
 hp++;

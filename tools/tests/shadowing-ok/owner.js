@@ -1,5 +1,5 @@
 // Owns the backpack and the health.
-let inv = {};
-let hp = 10;
-const LIMITS = { hp: 10 };
-function heal(n) { hp = Math.min(LIMITS.hp, hp + n); }
+export let inv = {};
+export let hp = 10;
+export const LIMITS = { hp: 10 };
+export function heal(n) { hp = Math.min(LIMITS.hp, hp + n); }

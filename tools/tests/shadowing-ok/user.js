@@ -1,4 +1,6 @@
 // Local names that hide the owner's, and text that only looks like a write.
+import { inv, hp, LIMITS, heal } from './owner.js';
+
 function fromParameter(inv, [hp, { n: LIMITS }] = []) { inv.apple = 1; hp++; return LIMITS; }
 function fromLocals() {
   let inv = {};

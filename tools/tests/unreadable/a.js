@@ -1,1 +1,1 @@
-function ok() { return 1; }
+export function ok() { return 1; }

@@ -1,0 +1,3 @@
+import { z } from './z.js';
+
+export function y() { return z; }

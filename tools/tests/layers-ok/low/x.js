@@ -1,0 +1,3 @@
+import { y } from '../high/y.js';
+
+export function x() { return y(); }

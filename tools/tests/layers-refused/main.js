@@ -1,0 +1,2 @@
+import './low/x.js';
+import './high/y.js';

@@ -1,0 +1,3 @@
+import { B } from './b.js';
+
+export const A = B + 1;

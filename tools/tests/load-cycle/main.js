@@ -1,0 +1,3 @@
+import { A } from './a.js';
+
+export const C = A;
