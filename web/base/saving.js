@@ -52,5 +52,7 @@ function flushAllSaves() {
 
 // A hidden page may be closed without another word; pagehide comes on every
 // way out (reload, navigation, closing the tab).
-window.addEventListener('pagehide', flushAllSaves);
-document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flushAllSaves(); });
+export function flushSavesOnExit() {
+  window.addEventListener('pagehide', flushAllSaves);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flushAllSaves(); });
+}

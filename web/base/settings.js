@@ -4,7 +4,8 @@
 
 export const QUALITY_KEY = 'tramoQuality';
 // ?leve2d=1 or ?semwebgl=1 keeps the light 2D mode for the whole page life.
-export const force2D = /[?&](?:leve2d|semwebgl)=1(?:&|#|$)/.test(location.search);
+// (No address outside a page: node imports the rules without one.)
+export const force2D = typeof location !== 'undefined' && /[?&](?:leve2d|semwebgl)=1(?:&|#|$)/.test(location.search);
 // The light 2D mode is on: no 3D set-up worked, or the context was lost.
 export let fallback2D = false;
 

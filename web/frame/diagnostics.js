@@ -20,8 +20,8 @@ import { player, placePlayer, stepPlayer } from '../sim/player.js';
 import { formNow, boatMode, updateWaterState, updateForm } from '../sim/water.js';
 import { INV_ORDER } from '../world/catalogue.js';
 import { loadedCount, loadedChunk, loadedChunks, updateLoadedChunk, markMeshDirty } from '../world/chunks.js';
-import { edits } from '../world/edits.js';
-import { groundHeight, setBlock, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt } from '../world/voxels.js';
+import { edits, setBlock } from '../world/edits.js';
+import { groundHeight, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt } from '../world/voxels.js';
 
 function roundTo(v, places) {
   const f = 10 ** places;

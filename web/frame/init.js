@@ -3,6 +3,7 @@
 // Also the 3D/2D switching: the second chance and the lost context.
 
 import { $ } from '../base/base.js';
+import { flushSavesOnExit } from '../base/saving.js';
 import { QUALITY_KEY, force2D, effQuality, setFallback2D, fallback2D } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { updateCompact } from './layout.js';
@@ -10,23 +11,32 @@ import { frame } from './loop.js';
 import { wireUI } from './menu.js';
 import { resetGame } from './newgame.js';
 import { loadMods, refreshEffMods, applyModEffects } from '../mods/model.js';
-import { mpSendBlock } from '../online/rooms.js';
+import { mpSendBlock, mp } from '../online/rooms.js';
 import { setTouchMode, setupInput } from '../play/controls.js';
 import { onHardLanding, hurt } from '../play/damage.js';
 import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
+import { freeChunkBuffers } from '../render/chunk-buffers.js';
 import { initGL, dropGL, noteGLFailure } from '../render/gl.js';
 import { canvasSize } from '../scene/frame-render.js';
 import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
 import { spawnParticles, splashAt, spawnBubbles } from '../scene/particles.js';
+import { setShirtSource } from '../scene/player-view.js';
 import { setSimHooks } from '../sim/hooks.js';
-import { setLocalBlockHook } from '../world/voxels.js';
+import { player } from '../sim/player.js';
+import { setChunkDropHook, followWith } from '../world/chunks.js';
+import { setLocalBlockHook } from '../world/edits.js';
+import { spawnPos } from '../world/generation.js';
 
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
 
 export function init() {
+  flushSavesOnExit();
   setLocalBlockHook(mpSendBlock);
+  setChunkDropHook(freeChunkBuffers);
+  followWith(() => player || spawnPos);
+  setShirtSource(() => mp.myColor);
   setSimHooks({
     particles: spawnParticles, splash: splashAt, bubbles: spawnBubbles,
     hardLanding: onHardLanding, hurt, pickUp: giveItem,

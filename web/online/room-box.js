@@ -8,6 +8,7 @@ import { toast } from '../base/toast.js';
 import { NAME_MAX } from './room-messages.js';
 import { mpCreateRoom, mpJoinRoom, mpLeaveRoom, mp } from './rooms.js';
 import { closeAllPanels } from '../play/panels.js';
+import { remotes, FRIEND_NAME } from '../scene/remote-figures.js';
 
 const DEFAULT_PLAYER_NAME = 'Vurelio';
 const ROOM_CONTROLS = ['mpCreate', 'mpJoin', 'mpCode'];
@@ -67,4 +68,13 @@ function copyRoomCode() {
     if (done && done.catch) done.catch(() => {});
   } catch (e) { /* no clipboard here */ }
   mpStatus('📋 Código ' + code + ' copiado! Mande para o seu amigo.');
+}
+
+// Fills the players line and returns its text; empty outside a room.
+export function mpPlayersText() {
+  const names = [playerName].concat(Object.keys(remotes).map((k) => remotes[k].name || FRIEND_NAME));
+  const text = mp.role ? '👥 Na sala: ' + names.join(', ') : '';
+  const el = $('mpPlayers');
+  if (el) el.textContent = text;
+  return text;
 }

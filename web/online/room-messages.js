@@ -3,7 +3,7 @@
 
 import { plainText, wrapAngle } from '../base/base.js';
 import { EFF_RANGE } from '../mods/model.js';
-import { REMOTES_MAX } from './remote-players.js';
+import { REMOTES_MAX } from '../scene/remote-figures.js';
 import { TYPE_ID } from '../world/catalogue.js';
 import { W, D, inWorld } from '../world/voxels.js';
 

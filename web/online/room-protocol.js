@@ -3,15 +3,14 @@
 
 import { sfx } from '../audio/sfx.js';
 import { toast } from '../base/toast.js';
-import { HOST_KEY, isRemote, FRIEND_NAME, remotePlayersExcept, MP_COLORS, addRemote, removeRemote, mpPlayersText, clearRemotes, HOST_NAME, placeRemote, remoteName } from './remote-players.js';
-import { mpStatus } from './room-box.js';
+import { mpPlayersText, mpStatus } from './room-box.js';
 import { checkMessage } from './room-messages.js';
 import { mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpTakeIdentity, forgetGuest } from './rooms.js';
 import { setHostWorldMods, worldModState } from './world-effects.js';
+import { HOST_KEY, isRemote, FRIEND_NAME, remotePlayersExcept, MP_COLORS, addRemote, removeRemote, clearRemotes, HOST_NAME, placeRemote, remoteName } from '../scene/remote-figures.js';
 import { markAllChunksDirty } from '../world/chunks.js';
-import { edits, flushEdits, applyRoomEdit } from '../world/edits.js';
+import { edits, flushEdits, applyRoomEdit, setBlock } from '../world/edits.js';
 import { buildWorld } from '../world/generation.js';
-import { setBlock } from '../world/voxels.js';
 
 // Kinds a guest may send that the host passes on to the other guests.
 const RELAYED_KINDS = ['pos', 'block', 'bye'];

@@ -17,8 +17,9 @@ import { addDrop } from '../sim/drops.js';
 import { btn, mouseMine } from '../sim/input.js';
 import { selected, playerHalf, playerHeight, player } from '../sim/player.js';
 import { HP, ITEM_COLOR, DROP, PLACE_TYPE, SOLID } from '../world/catalogue.js';
+import { setBlock } from '../world/edits.js';
 import { itemName } from '../world/items.js';
-import { cellKey, getBlock, setBlock, inWorld } from '../world/voxels.js';
+import { cellKey, getBlock, inWorld } from '../world/voxels.js';
 
 // Tested in this order; a later applicable category replaces an earlier one.
 const TOOL_CATEGORIES = [

@@ -5,10 +5,10 @@
 import { $ } from '../base/base.js';
 import { force2D } from '../base/settings.js';
 import { makeAtlas } from './atlas.js';
+import { renewChunkBuffers } from './chunk-buffers.js';
 import { VERTEX_FLOATS } from './meshbuilder.js';
 import { VS, FS } from './shader.js';
 import { dropShadow } from './shadow.js';
-import { renewChunkBuffers } from '../world/chunks.js';
 
 export let canvas = null;
 export let gl = null;

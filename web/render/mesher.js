@@ -5,10 +5,11 @@
 import { hash3, hash2 } from '../base/base.js';
 import { effQuality } from '../base/settings.js';
 import { TILE } from './atlas.js';
+import { takeChunkBuffer } from './chunk-buffers.js';
 import { uploadBuffer } from './gl.js';
 import { MeshBuilder } from './meshbuilder.js';
 import { ID_TYPE, TYPE_ID, SOLID, TRANSPARENT } from '../world/catalogue.js';
-import { CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, takeChunkBuffer, CHUNK } from '../world/chunks.js';
+import { CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, CHUNK } from '../world/chunks.js';
 import { W, D, H, world, WATER_SURFACE, waterDepthAt, groundHeight, idx } from '../world/voxels.js';
 
 // Direction, corners c0-c3 (offsets in the cell, in order around the face), shade.

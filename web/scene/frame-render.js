@@ -5,7 +5,6 @@
 import { clamp } from '../base/base.js';
 import { started, dprScale, timeNow } from '../base/clock.js';
 import { fallback2D, effQuality, realisticModOn, effMods, gameMode } from '../base/settings.js';
-import { remotes } from '../online/remote-players.js';
 import { gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer } from '../render/gl.js';
 import { MeshBuilder } from '../render/meshbuilder.js';
 import { rebuildMesh, pushBoxTo, hexRGB } from '../render/mesher.js';
@@ -18,6 +17,7 @@ import { drawOcarina } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';
 import { updateNameTags, drawRemote, drawLocalPlayer } from './player-view.js';
+import { remotes } from './remote-figures.js';
 import { dayFactor, SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
 import { weather, drawMotesAndRain } from './weather.js';
 import { animals } from '../sim/animals.js';

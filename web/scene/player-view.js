@@ -6,13 +6,12 @@
 import { hash2, $ } from '../base/base.js';
 import { timeNow, started } from '../base/clock.js';
 import { gameMode } from '../base/settings.js';
-import { MP_COLORS, remotes } from '../online/remote-players.js';
-import { mp } from '../online/rooms.js';
 import { pushBoxTo, hexRGB, tileFor } from '../render/mesher.js';
 import { breakProgress } from './aim.js';
 import { drawBoat, drawSwarm } from './body-forms.js';
 import { EYE_HEIGHT, project } from './camera.js';
 import { paletteFor, drawPerson, drawOcarina } from './figures.js';
+import { MP_COLORS, remotes } from './remote-figures.js';
 import { btn, mouseMine } from '../sim/input.js';
 import { isLink, playingSong, hasOcarina } from '../sim/instrument.js';
 import { camMode, camYaw, camPitch } from '../sim/look.js';
@@ -36,14 +35,21 @@ const BOAT_HAND = [
 ];
 const SWARM_HAND_COLORS = ['shirt', 'skin', 'pants', 'hair'];
 
-export function playerPalette() {
-  return paletteFor(isLink, shirtColor(mp.myColor || 0));
+// The shirt colour a room gave this player, asked of the rooms; offline, the
+// first one.
+let myShirt = () => 0;
+
+export function setShirtSource(fn) {
+  myShirt = fn;
 }
 
-// The room's shirt colours; offline and before rooms exist, the first one.
+export function playerPalette() {
+  return paletteFor(isLink, shirtColor(myShirt() || 0));
+}
+
+// The room's shirt colours.
 function shirtColor(index) {
-  const colors = typeof MP_COLORS === 'undefined' ? ['#14b8a6'] : MP_COLORS;
-  return colors[((index % colors.length) + colors.length) % colors.length];
+  return MP_COLORS[((index % MP_COLORS.length) + MP_COLORS.length) % MP_COLORS.length];
 }
 
 export function horizontalSpeed(p) { return Math.hypot(p.vx || 0, p.vz || 0); }

@@ -1,12 +1,9 @@
 // The chunk window: the 3 x 3 chunks of 16 x 16 columns around the player
-// that the renderer keeps meshed (loadedChunks), and their dirty marks.
+// that the renderer keeps meshed (loadedChunks), and their dirty marks; the
+// renderer keeps the chunks' GPU buffers (chunk-buffers.js).
 // Collision and terrain queries never look at it: they use the whole grid.
 
 import { clamp, $ } from '../base/base.js';
-import { gl, uploadBuffer, makeBuffer } from '../render/gl.js';
-import { MeshBuilder } from '../render/meshbuilder.js';
-import { player } from '../sim/player.js';
-import { spawnPos } from './generation.js';
 import { W, D } from './voxels.js';
 
 export const CHUNK = 16;
@@ -20,10 +17,6 @@ export let loadedChunk = { cx: -1, cz: -1 };
 export let loadedChunks = {};
 export let loadedCount = 0;
 export let meshDirty = false;
-// Spare GPU buffers: the renderer fills them when it makes a context and
-// takes from them when it meshes; chunks leaving the window give theirs back.
-let worldBufs = [];
-let waterBufs = [];
 
 // Outside the world maps to the nearest edge chunk.
 function chunkOfPos(x, z) {
@@ -50,19 +43,26 @@ export function markChunkDirty(x, z) {
   }
 }
 
-// Empties the chunk's buffers and returns them to the free lists.
-function freeChunkBuffers(e) {
-  if (gl) {
-    if (e.solidBuf) { uploadBuffer(e.solidBuf, new MeshBuilder()); worldBufs.push(e.solidBuf); }
-    if (e.waterBuf) { uploadBuffer(e.waterBuf, new MeshBuilder()); waterBufs.push(e.waterBuf); }
-  }
-  e.solidBuf = null;
-  e.waterBuf = null;
+// What the renderer does with a chunk's buffers when the chunk leaves the
+// window, and where the window is centred: both set at start-up.
+let dropChunk = null;
+let followPos = null;
+
+export function setChunkDropHook(fn) {
+  dropChunk = fn;
+}
+
+export function followWith(getPos) {
+  followPos = getPos;
+}
+
+function leaveWindow(e) {
+  if (dropChunk) dropChunk(e);
 }
 
 // Slides the window to the player's chunk; true when it was rebuilt.
 export function updateLoadedChunk(force) {
-  const pos = player || spawnPos;
+  const pos = followPos();
   const c = chunkOfPos(pos.x, pos.z);
   if (!force && c.cx === loadedChunk.cx && c.cz === loadedChunk.cz) return false;
   loadedChunk = c;
@@ -74,7 +74,7 @@ export function updateLoadedChunk(force) {
   for (const key of Object.keys(loadedChunks)) {
     const e = loadedChunks[key];
     if (e.cx < x0 || e.cx > x1 || e.cz < z0 || e.cz > z1) {
-      freeChunkBuffers(e);
+      leaveWindow(e);
       delete loadedChunks[key];
     }
   }
@@ -95,7 +95,7 @@ export function updateLoadedChunk(force) {
 
 // Frees every chunk's buffers and forgets the window (a new world).
 export function clearLoadedChunks() {
-  for (const key of Object.keys(loadedChunks)) freeChunkBuffers(loadedChunks[key]);
+  for (const key of Object.keys(loadedChunks)) leaveWindow(loadedChunks[key]);
   loadedChunks = {};
   loadedCount = 0;
   loadedChunk = { cx: -1, cz: -1 };
@@ -115,12 +115,9 @@ export function clearMeshDirty() {
   meshDirty = false;
 }
 
-// A new GL context: fresh spare buffers, and every loaded chunk is meshed
-// again into it (the buffers it had belonged to the old context).
-export function renewChunkBuffers(spares) {
-  worldBufs = [];
-  waterBufs = [];
-  for (let k = 0; k < spares; k++) { worldBufs.push(makeBuffer()); waterBufs.push(makeBuffer()); }
+// A new GL context: every loaded chunk is meshed again into it (the buffers
+// it had belonged to the old context).
+export function forgetChunkBuffers() {
   for (const key of Object.keys(loadedChunks)) {
     const e = loadedChunks[key];
     e.dirty = true;
@@ -128,9 +125,4 @@ export function renewChunkBuffers(spares) {
     e.waterBuf = null;
   }
   meshDirty = true;
-}
-
-// A spare buffer for a chunk's solid or water mesh, or a new one.
-export function takeChunkBuffer(water) {
-  return (water ? waterBufs : worldBufs).pop() || makeBuffer();
 }

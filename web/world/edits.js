@@ -1,10 +1,12 @@
 // The edits map: every cell play changed since the world was generated
 // ("x,y,z" -> block key, "" for a removed block), saved whole to local
 // storage a moment after a change (at most a few times a second, and at
-// once when the page is hidden or closed) and put back after generation.
+// once when the page is hidden or closed) and put back after generation;
+// setBlock, the one tracked change.
 
 import { makeSaver, cancelSave, scheduleSave, flushSave } from '../base/saving.js';
-import { setBlockRaw, cellKey } from './voxels.js';
+import { markChunkDirty, markMeshDirty } from './chunks.js';
+import { setBlockRaw, cellKey, inWorld } from './voxels.js';
 
 export const EDITS_KEY = 'tramontilia-edits-v1';
 
@@ -23,7 +25,7 @@ export function clearEdits() {
 }
 
 // One change by play ("" for air), saved soon with all the others.
-export function recordEdit(key, type) {
+function recordEdit(key, type) {
   edits[key] = type || '';
   scheduleSave(editsSaver);
 }
@@ -65,4 +67,22 @@ function applySavedEdit(name, value) {
   const [x, y, z] = parts.map(Number);
   if (parts.every((p) => /^-?\d+$/.test(p))) setBlockRaw(x, y, z, value);
   edits[name] = value;
+}
+
+// What a local change also does, set by the rooms: send it to the others.
+let onLocalBlock = null;
+
+export function setLocalBlockHook(fn) {
+  onLocalBlock = fn;
+}
+
+// The one way play changes the world: written, recorded, saved, redrawn and
+// passed to the room unless it came from there.
+export function setBlock(x, y, z, type, fromRemote) {
+  if (!inWorld(x, y, z)) return;
+  setBlockRaw(x, y, z, type);
+  recordEdit(cellKey(x, y, z), type);
+  markChunkDirty(x, z);
+  markMeshDirty();
+  if (fromRemote !== true && onLocalBlock) onLocalBlock(x, y, z, type);
 }

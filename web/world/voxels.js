@@ -1,11 +1,9 @@
 // The voxel store: one flat byte grid of block ids for the whole world, the
-// cell access functions, setBlock (the one tracked change) and the terrain
-// questions physics, creatures, camera and renderer ask.
+// cell access functions and the terrain questions physics, creatures,
+// camera and renderer ask. The tracked change, setBlock, is in edits.js.
 
 import { clamp } from '../base/base.js';
 import { ID_TYPE, SOLID, TYPE_ID } from './catalogue.js';
-import { markChunkDirty, markMeshDirty } from './chunks.js';
-import { recordEdit } from './edits.js';
 
 export const W = 192;          // blocks along x (east)
 export const D = 192;          // blocks along z (south)
@@ -47,24 +45,6 @@ export function getBlock(x, y, z) {
 export function setBlockRaw(x, y, z, type) {
   if (!inWorld(x, y, z)) return;
   world[idx(x, y, z)] = type && Object.hasOwn(TYPE_ID, type) ? TYPE_ID[type] : 0;
-}
-
-// The one way play changes the world: written, recorded, saved, redrawn and
-// passed to the room unless it came from there.
-// What a local change also does, set by the rooms: send it to the others.
-let onLocalBlock = null;
-
-export function setLocalBlockHook(fn) {
-  onLocalBlock = fn;
-}
-
-export function setBlock(x, y, z, type, fromRemote) {
-  if (!inWorld(x, y, z)) return;
-  setBlockRaw(x, y, z, type);
-  recordEdit(cellKey(x, y, z), type);
-  markChunkDirty(x, z);
-  markMeshDirty();
-  if (fromRemote !== true && onLocalBlock) onLocalBlock(x, y, z, type);
 }
 
 export function cellKey(x, y, z) { return x + ',' + y + ',' + z; }

@@ -1,10 +1,7 @@
 // The other players of a room as this page draws them (`remotes`: peer id ->
-// record; a guest keeps the host under "host"), their shirt colours and the
-// room's players line.
+// record; a guest keeps the host under "host") and their shirt colours. The
+// rooms fill it; the scene draws it.
 
-import { $ } from '../base/base.js';
-import { playerName } from './room-box.js';
-import { mp } from './rooms.js';
 import { spawnPos } from '../world/generation.js';
 
 export const MP_COLORS = ['#14b8a6', '#e63946', '#2b50c8', '#9333ea', '#f4842c', '#ec4899'];
@@ -53,13 +50,4 @@ export function clearRemotes() { remotes = Object.create(null); }
 // Every player but one as the welcome lists them: id, then the record.
 export function remotePlayersExcept(exceptKey) {
   return Object.keys(remotes).filter((k) => k !== exceptKey).map((k) => Object.assign({ id: k }, remotes[k]));
-}
-
-// Fills the players line and returns its text; empty outside a room.
-export function mpPlayersText() {
-  const names = [playerName].concat(Object.keys(remotes).map((k) => remotes[k].name || FRIEND_NAME));
-  const text = mp.role ? '👥 Na sala: ' + names.join(', ') : '';
-  const el = $('mpPlayers');
-  if (el) el.textContent = text;
-  return text;
 }
