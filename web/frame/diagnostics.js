@@ -3,7 +3,9 @@
 // arrived yet fails only when used.
 
 import { fallback2D, quality, effQuality, realisticModOn, effMods } from '../base/settings.js';
-import { activeModIds, setModActive, VOXEL_MOD_ID, saveMods, applyModEffects } from '../mods/model.js';
+import {
+  activeModIds, setModActive, VOXEL_MOD_ID, saveMods, applyModEffects,
+} from '../mods/model.js';
 import { renderInventory } from '../play/backpack.js';
 import { setHeld } from '../play/controls.js';
 import { renderCraft, doCraft } from '../play/crafting.js';
@@ -19,9 +21,13 @@ import { camMode } from '../sim/look.js';
 import { player, placePlayer, stepPlayer } from '../sim/player.js';
 import { formNow, boatMode, updateWaterState, updateForm } from '../sim/water.js';
 import { INV_ORDER } from '../world/catalogue.js';
-import { loadedCount, loadedChunk, loadedChunks, updateLoadedChunk, markMeshDirty } from '../world/chunks.js';
+import {
+  loadedCount, loadedChunk, loadedChunks, updateLoadedChunk, markMeshDirty,
+} from '../world/chunks.js';
 import { edits, setBlock } from '../world/edits.js';
-import { groundHeight, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt } from '../world/voxels.js';
+import {
+  groundHeight, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt,
+} from '../world/voxels.js';
 
 function roundTo(v, places) {
   const f = 10 ** places;

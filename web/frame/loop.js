@@ -3,7 +3,9 @@
 // asleep, and the frame-rate watch that lowers the quality on slow devices.
 
 import { clamp } from '../base/base.js';
-import { passTime, started, paused, sleeping, passSleep, timeNow, dprScale, lowerDprScale } from '../base/clock.js';
+import {
+  passTime, started, paused, sleeping, passSleep, timeNow, dprScale, lowerDprScale,
+} from '../base/clock.js';
 import { effMods, fallback2D, realisticModOn, quality } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { showFrameError } from './errors.js';

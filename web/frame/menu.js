@@ -22,7 +22,10 @@ import { eatApple } from '../play/eating.js';
 import { selectBlock } from '../play/hud.js';
 import { addKeyAction } from '../play/keyboard.js';
 import { nextQuality, setGameMode } from '../play/modes.js';
-import { menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, PANEL_IDS, modsOpen, addMenuStatus } from '../play/panels.js';
+import {
+  menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, PANEL_IDS,
+  modsOpen, addMenuStatus,
+} from '../play/panels.js';
 import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
 import { spawnParticles } from '../scene/particles.js';
 import { hasOcarina, setLink, isLink } from '../sim/instrument.js';

@@ -3,8 +3,13 @@
 
 import { sfx } from '../audio/sfx.js';
 import { $, escHtml } from '../base/base.js';
-import { MOD_TEXT_MAX, newCustomModId, normalizeModData, addCustomMod, trimCustomMods, setModActive, modHasWorld } from './model.js';
-import { modTimes1, modTimes2, modsMsg, commitMods, modsToast, hostBroadcastMods } from './panel.js';
+import {
+  MOD_TEXT_MAX, newCustomModId, normalizeModData, addCustomMod, trimCustomMods, setModActive,
+  modHasWorld,
+} from './model.js';
+import {
+  modTimes1, modTimes2, modsMsg, commitMods, modsToast, hostBroadcastMods,
+} from './panel.js';
 import { playerName } from '../online/room-box.js';
 
 const BUILDER_EMOJIS = ['🧩', '🚀', '🦖', '🍓', '⚡', '🌈', '🐜', '🦘', '🍬', '🔥', '❄️', '⭐'];

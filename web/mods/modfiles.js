@@ -8,7 +8,9 @@ import { toast } from '../base/toast.js';
 import { modExportData, sameModCode } from './codes.js';
 import { findMod, customMods, activeMods, normalizeModData, MAX_CUSTOM_MODS } from './model.js';
 import { modsMsg, installModsFromData, MSG_MODS_FULL, modsToast } from './panel.js';
-import { makeZipBlob, blobBytes, newImportBudget, zipEntries, entryBytes, ZIP_MAX_FILE } from './zip.js';
+import {
+  makeZipBlob, blobBytes, newImportBudget, zipEntries, entryBytes, ZIP_MAX_FILE,
+} from './zip.js';
 
 const MOD_FILE_FORMATS = ['mcpack', 'mcaddon', 'jar'];
 const MOD_ENTRY = 'tramontilia_mod.json';

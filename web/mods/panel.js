@@ -5,9 +5,17 @@
 import { sfx } from '../audio/sfx.js';
 import { $, escHtml, onClick } from '../base/base.js';
 import { toast } from '../base/toast.js';
-import { pickBuilder, renderBuilder, flipBuilder, saveCustomMod, BUILDER_SLIDERS, updateBuilderLabels } from './builder.js';
-import { sameModCode, decodeModCode, encodeModCode, MOD_CODE_PREFIX, MAX_MOD_CODE } from './codes.js';
-import { findMod, MAX_CUSTOM_MODS, activeMods, allMods, isModOn, saveMods, applyModEffects, modEffectToastShown, setModActive, VOXEL_MOD_ID, modHasWorld, customMods, removeCustomMod, clearActiveMods, normalizeModData, newCustomModId, addCustomMod, trimCustomMods } from './model.js';
+import {
+  pickBuilder, renderBuilder, flipBuilder, saveCustomMod, BUILDER_SLIDERS, updateBuilderLabels,
+} from './builder.js';
+import {
+  sameModCode, decodeModCode, encodeModCode, MOD_CODE_PREFIX, MAX_MOD_CODE,
+} from './codes.js';
+import {
+  findMod, MAX_CUSTOM_MODS, activeMods, allMods, isModOn, saveMods, applyModEffects,
+  modEffectToastShown, setModActive, VOXEL_MOD_ID, modHasWorld, customMods, removeCustomMod,
+  clearActiveMods, normalizeModData, newCustomModId, addCustomMod, trimCustomMods,
+} from './model.js';
 import { selectExportMod } from './modfiles.js';
 import { mp } from '../online/rooms.js';
 import { mpBroadcastMods } from '../online/world-effects.js';

@@ -5,9 +5,15 @@ import { sfx } from '../audio/sfx.js';
 import { toast } from '../base/toast.js';
 import { mpPlayersText, mpStatus } from './room-box.js';
 import { checkMessage } from './room-messages.js';
-import { mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpTakeIdentity, forgetGuest } from './rooms.js';
+import {
+  mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpTakeIdentity,
+  forgetGuest,
+} from './rooms.js';
 import { setHostWorldMods, worldModState } from './world-effects.js';
-import { HOST_KEY, isRemote, FRIEND_NAME, remotePlayersExcept, MP_COLORS, addRemote, removeRemote, clearRemotes, HOST_NAME, placeRemote, remoteName } from '../scene/remote-figures.js';
+import {
+  HOST_KEY, isRemote, FRIEND_NAME, remotePlayersExcept, MP_COLORS, addRemote, removeRemote,
+  clearRemotes, HOST_NAME, placeRemote, remoteName,
+} from '../scene/remote-figures.js';
 import { markAllChunksDirty } from '../world/chunks.js';
 import { edits, flushEdits, applyRoomEdit, setBlock } from '../world/edits.js';
 import { buildWorld } from '../world/generation.js';

@@ -6,7 +6,9 @@ import { $, wrapAngle } from '../base/base.js';
 import { toast } from '../base/toast.js';
 import { setHostWorldEffects } from '../mods/model.js';
 import { shutConnection, guardConnection, packForSending, sendPacked } from './channel.js';
-import { mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, hideRoomBox } from './room-box.js';
+import {
+  mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, hideRoomBox,
+} from './room-box.js';
 import { isPeerId, wrapPhase } from './room-messages.js';
 import { guestReceive, hostReceive, guestConnectionClosed } from './room-protocol.js';
 import { horizontalSpeed, WALKING_SPEED } from '../scene/player-view.js';

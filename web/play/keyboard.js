@@ -12,7 +12,9 @@ import { openCraft } from './crafting.js';
 import { eatApple } from './eating.js';
 import { selectBlock } from './hud.js';
 import { openOcarina, playOcaNote } from './ocarina.js';
-import { craftOpen, closeAllPanels, invOpen, modeOpen, openModePanel, toggleCamera, ocarinaOpen } from './panels.js';
+import {
+  craftOpen, closeAllPanels, invOpen, modeOpen, openModePanel, toggleCamera, ocarinaOpen,
+} from './panels.js';
 import { distTo, drinkWater, trySleep } from './survival.js';
 import { releaseAllInput } from '../sim/input.js';
 import { chestPos } from '../world/generation.js';

@@ -2,7 +2,11 @@
 // table that picks a recipe for each catalogue block (`catalogueTileRecipe`).
 
 import { hash2 } from '../base/base.js';
-import { grain, speckle, rgba, dirtLike, stoneLike, bark, rings, leaves, planks, white, strokeCubic, ore, cobble, black, strokeSquare, strokeLine, fillRect, weave, bricks, fillDisc, glassTile, strokeQuadratic, cracks, bevel, fillEllipse, fillPolygon, shade, strokePolygon, desat, TILE } from './atlas.js';
+import {
+  grain, speckle, rgba, dirtLike, stoneLike, bark, rings, leaves, planks, white, strokeCubic, ore,
+  cobble, black, strokeSquare, strokeLine, fillRect, weave, bricks, fillDisc, glassTile,
+  strokeQuadratic, cracks, bevel, fillEllipse, fillPolygon, shade, strokePolygon, desat, TILE,
+} from './atlas.js';
 import { ITEM_COLOR } from '../world/catalogue.js';
 
 const BOOK_COLOURS = ['#c1272d', '#2b50c8', '#2e8b3a', '#ffd23f', '#9333ea', '#f4842c', '#14b8a6'];

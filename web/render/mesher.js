@@ -9,7 +9,9 @@ import { takeChunkBuffer } from './chunk-buffers.js';
 import { uploadBuffer } from './gl.js';
 import { MeshBuilder } from './meshbuilder.js';
 import { ID_TYPE, TYPE_ID, SOLID, TRANSPARENT } from '../world/catalogue.js';
-import { CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, CHUNK } from '../world/chunks.js';
+import {
+  CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, CHUNK,
+} from '../world/chunks.js';
 import { W, D, H, world, WATER_SURFACE, waterDepthAt, groundHeight, idx } from '../world/voxels.js';
 
 // Direction, corners c0-c3 (offsets in the cell, in order around the face), shade.

@@ -5,14 +5,20 @@
 import { clamp } from '../base/base.js';
 import { started, dprScale, timeNow } from '../base/clock.js';
 import { fallback2D, effQuality, realisticModOn, effMods, gameMode } from '../base/settings.js';
-import { gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer } from '../render/gl.js';
+import {
+  gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer,
+} from '../render/gl.js';
 import { MeshBuilder } from '../render/meshbuilder.js';
 import { rebuildMesh, pushBoxTo, hexRGB } from '../render/mesher.js';
-import { ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex } from '../render/shadow.js';
+import {
+  ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex,
+} from '../render/shadow.js';
 import { raycastAim, breakProgress } from './aim.js';
 import { drawAnimal } from './animal-figures.js';
 import { birds, activeBirdCount, drawBird } from './birds.js';
-import { frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP } from './camera.js';
+import {
+  frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP,
+} from './camera.js';
 import { drawOcarina } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';

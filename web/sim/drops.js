@@ -5,7 +5,9 @@
 import { started } from '../base/clock.js';
 import { simHooks } from './hooks.js';
 import { player } from './player.js';
-import { WATER_TOP, waterDepthAt, columnX, columnZ, H, SOLID_ID, world, idx } from '../world/voxels.js';
+import {
+  WATER_TOP, waterDepthAt, columnX, columnZ, H, SOLID_ID, world, idx,
+} from '../world/voxels.js';
 
 const DROP_GRAVITY = 18;
 const DROP_WATER_LIFT = 1.5;      // blocks per second
