@@ -50,14 +50,6 @@ function isFiniteNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }
 
-// An angle from -π to π: any finite yaw turns the figure the same way. The
-// remainder is exact however large the number.
-function wrapAngle(a) {
-  const r = a % TURN;
-  if (r > Math.PI) return r - TURN;
-  return r < -Math.PI ? r + TURN : r;
-}
-
 // The walk phase only swings limbs through its sine: kept in [0, 2π).
 function wrapPhase(a) {
   const r = a % TURN;
