@@ -37,6 +37,13 @@ function plainText(s) {
   return String(s).replace(HIDDEN_CHARS, '');
 }
 
+// An angle brought into -π…π; the remainder is exact however large the number.
+function wrapAngle(a) {
+  const r = a % (2 * Math.PI);
+  if (r > Math.PI) return r - 2 * Math.PI;
+  return r < -Math.PI ? r + 2 * Math.PI : r;
+}
+
 const ESC_HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 // Every text from a player or a peer passes this before it enters markup.

@@ -256,14 +256,6 @@ function faceAlong(wx, wz) {
   turnCamera(wrapAngle(Math.atan2(wx, wz) - camYaw), 0);
 }
 
-// An angle difference brought into -π…π.
-function wrapAngle(a) {
-  let d = a % (2 * Math.PI);
-  if (d > Math.PI) d -= 2 * Math.PI;
-  if (d < -Math.PI) d += 2 * Math.PI;
-  return d;
-}
-
 // In first person the body faces the camera; else it turns toward the walk.
 function turnAndWalk(p, inputLen, wx, wz, dt) {
   const first = camMode !== 'third';
