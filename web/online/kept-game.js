@@ -1,6 +1,7 @@
 // The guest's own game, kept aside (KEPT_KEY) before a room's world takes
 // its place, and brought back by "🏠 Voltar ao meu mundo" once outside the
 // room. Only the first room takes the own game: later ones find it kept.
+// No game file replaces the world while a room shares it.
 
 const KEPT_KEY = 'tramontilia-guardado-v1';
 const KEPT_TEXT = {
@@ -11,7 +12,10 @@ const KEPT_TEXT = {
   damaged: '😢 O seu mundo guardado está quebrado e não dá para voltar a ele.',
   notStored: '⚠️ Você voltou ao seu mundo, mas ele não coube no armazenamento do navegador: salve em arquivo antes de fechar a página!',
   left: '🚪 Você saiu da sala. Seu mundo ficou guardado: ☰ MENU → 🏠 Voltar ao meu mundo.',
+  noFileInRoom: '🌐 Saia da sala antes de abrir um jogo de arquivo: o mundo da sala é de todos!',
 };
+
+addGameOpenGuard(() => (mp.role || mp.connecting ? KEPT_TEXT.noFileInRoom : ''));
 
 // The kept game's text: null until read from storage, "" when none is kept.
 let keptGame = null;

@@ -31,6 +31,22 @@ function addGameFilePart(name, part) {
   GAME_FILE_PARTS[name] = part;
 }
 
+// Parts above may forbid replacing the game for now (a room, whose world
+// is everyone's): each guard returns the sentence to show, or "".
+const GAME_OPEN_GUARDS = [];
+
+function addGameOpenGuard(guard) {
+  GAME_OPEN_GUARDS.push(guard);
+}
+
+function gameOpenRefusal() {
+  for (const guard of GAME_OPEN_GUARDS) {
+    const why = guard();
+    if (why) return why;
+  }
+  return '';
+}
+
 // Format and version first, so that even a cut file says what it is.
 function gameFileText() {
   const file = Object.assign({ format: GAME_FILE_FORMAT, version: GAME_FILE_VERSION }, gameRecord());
@@ -80,6 +96,7 @@ function readGameFile(text) {
 async function openGameFile(file) {
   if (!file) return;
   closeAllPanels();
+  if (gameOpenRefusal()) { refuseGameFile(); return; }
   if (file.size > GAME_FILE_MAX) { refuseGameFile('tooBig'); return; }
   let text;
   try {
@@ -95,12 +112,15 @@ async function openGameFile(file) {
     '📂 Abrir e trocar', () => takeGame(game));
 }
 
+// Without an error, the guard's own sentence.
 function refuseGameFile(error) {
-  toast(GAME_FILE_TEXT[error], 4200);
+  toast(error ? GAME_FILE_TEXT[error] : gameOpenRefusal(), 4200);
   sfx('error');
 }
 
+// Asked again: a room may have begun while the question was up.
 function takeGame(game) {
+  if (gameOpenRefusal()) { refuseGameFile(); return; }
   const stored = replaceGame(game);
   const notes = Object.keys(GAME_FILE_PARTS).map((name) => GAME_FILE_PARTS[name].take(game.parts[name])).filter(Boolean);
   const opened = '📂 Jogo aberto do arquivo! Dia ' + day + ' · ⭐ ' + stars + '. Bom jogo!';

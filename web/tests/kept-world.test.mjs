@@ -40,6 +40,18 @@ test('a guest keeps its own world and progress aside while in rooms and brings t
     assert.equal(inRoom.progress, JSON.stringify(JSON.parse(own).progress),
       'backpack, needs and stars stay the guest\'s own in the room');
 
+    // The room's world is everyone's: no game file replaces it, on either side.
+    const file = { name: 'Meu.tramontilia', bytes: Buffer.from(await guest.evaluate(() => gameFileText())) };
+    for (const page of [guest, host]) {
+      const print = await worldPrint(page);
+      await page.evaluate(() => { $('toast').textContent = ''; });
+      await page.chooseFile('#gameFile', file);
+      await page.waitForFunction(() => $('toast').textContent !== '');
+      assert.deepEqual(await page.evaluate(() => [$('toast').textContent, confirmOpen]),
+        ['🌐 Saia da sala antes de abrir um jogo de arquivo: o mundo da sala é de todos!', false]);
+      assert.equal(await worldPrint(page), print);
+    }
+
     // Building in the room: the room's world is what the guest now stores.
     await guest.evaluate(() => { window.__tramo.setBlock(51, 20, 50, 'glass'); giveItem('gold', 3); });
     await host.waitForFunction(() => getBlock(51, 20, 50) === 'glass');
