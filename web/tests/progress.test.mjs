@@ -11,11 +11,11 @@ const withGame = (fn, options = {}) => withGameIn(env, options, fn);
 
 eachEngine(test, 'a reload puts back everything the player had, even what changed just before the page went', async (engine) => {
   await withGame(async (page) => {
+    // Only leaving the page can write it: the poll and any pending write stop
+    // before anything changes.
+    await page.evaluate(() => { clearInterval(pollTimer); cancelSave(progressSaver); });
     const before = await page.evaluate(changeEverything);
-    // Only leaving the page can write it now: the poll and the pending write stopped.
     const unwritten = await page.evaluate((key) => {
-      clearInterval(pollTimer);
-      cancelSave(progressSaver);
       const stored = localStorage.getItem(key);
       return stored === null || JSON.parse(stored).day !== 4;
     }, PROGRESS_KEY);
