@@ -6,6 +6,16 @@ function clamp(v, a, b) { return Math.max(a, Math.min(b, v)); }
 
 function lerp(a, b, t) { return a + (b - a) * t; }
 
+// A finite number from min to max.
+function numberIn(v, min, max) {
+  return typeof v === 'number' && Number.isFinite(v) && v >= min && v <= max;
+}
+
+// An object written as {…}: not an array, not null, no class instance.
+function isPlainObject(v) {
+  return Object.prototype.toString.call(v) === '[object Object]';
+}
+
 // The world and the atlas take every varied choice from these two, so every
 // page generates the same world: keep them exactly as they are.
 function hash2(x, z) {
@@ -40,4 +50,41 @@ const ESC_HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '
 function escHtml(s) {
   if (s === null || s === undefined) return '';
   return String(s).replace(/[&<>"']/g, (c) => ESC_HTML[c]);
+}
+
+// The browser's download of a made file (a mod, a saved game).
+const REVOKE_URL_MS = 4000;
+
+function downloadBlob(blob, filename) {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = filename;
+  a.style.display = 'none';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), REVOKE_URL_MS);
+}
+
+// A button that opens a file picker; onFile gets the file chosen. The
+// picker is cleared at once, so choosing the same file again still fires.
+function wireFilePicker(button, picker, onFile) {
+  button.addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    const file = picker.files && picker.files[0];
+    picker.value = '';
+    if (file) onFile(file);
+  });
+}
+
+// The bytes of a file or blob, where Blob.arrayBuffer is missing too.
+async function blobBytes(blob) {
+  if (typeof blob.arrayBuffer === 'function') return new Uint8Array(await blob.arrayBuffer());
+  return new Promise((resolve, reject) => {
+    const r = new FileReader();
+    r.onload = () => resolve(new Uint8Array(r.result));
+    r.onerror = () => reject(r.error || new Error('leitura'));
+    r.readAsArrayBuffer(blob);
+  });
 }

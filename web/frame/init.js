@@ -16,6 +16,7 @@ function init() {
   resetGame();
   applyModEffects(true);
   setGameMode('survival', false);
+  restoreProgress();
   setQuality(startQuality(), false, false);
   setTouchMode('mine');
   updateCompact();

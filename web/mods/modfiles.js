@@ -11,7 +11,6 @@ const BUNDLE_FILE = 'ModsDoTramontilia.mcaddon';
 const DEFAULT_EXPORT_MOD = 'frutinhas';
 const MAX_NESTING = 3;                // the chosen file is depth 0
 const MAX_BASE_NAME = 40;
-const REVOKE_URL_MS = 4000;
 const NESTED_ARCHIVE = /\.(mcpack|mcaddon|jar)$/;
 const IN_MODS_FOLDER = /(^|\/)mods\/[^/]+$/i;
 
@@ -85,18 +84,6 @@ async function modFileBlob(m, format) {
   if (format === 'jar') return jarBlob(m);
   if (format === 'mcaddon') return mcaddonBlob([m]);
   return mcpackBlob(m);
-}
-
-function downloadBlob(blob, filename) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = filename;
-  a.style.display = 'none';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), REVOKE_URL_MS);
 }
 
 // The card's "📤 Arquivo" button picks the mod the format buttons export.
@@ -227,12 +214,5 @@ function wireModFiles() {
     el.addEventListener('click', () => exportModFile(el.getAttribute('data-mod-export-format')));
   }
   onClick($('modBundleBtn'), () => exportBundle());
-  const picker = $('modFile');
-  onClick($('modFileBtn'), () => picker.click());
-  picker.addEventListener('change', () => {
-    const file = picker.files && picker.files[0];
-    // Cleared at once, so choosing the same file again still fires.
-    picker.value = '';
-    if (file) importModFile(file);
-  });
+  wireFilePicker($('modFileBtn'), $('modFile'), importModFile);
 }

@@ -12,6 +12,8 @@ function wireRoomControls() {
   onClick($('mpJoin'), mpJoinRoom);
   onClick($('mpLeave'), mpLeaveRoom);
   onClick($('mpCopy'), copyRoomCode);
+  onClick($('homeBtn'), goHome);
+  updateHomeBtn();
   const code = $('mpCode');
   if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
 }

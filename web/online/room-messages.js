@@ -42,10 +42,6 @@ function colorOr(v, fallback) {
   return Number.isSafeInteger(v) ? v : fallback;
 }
 
-function numberIn(v, min, max) {
-  return typeof v === 'number' && Number.isFinite(v) && v >= min && v <= max;
-}
-
 function isFiniteNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }

@@ -172,7 +172,7 @@ function mpLeaveRoom() {
   mp.leaving = true;
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
-  toast('🚪 Você saiu da sala.', 2600);
+  toast(leftRoomText(), keptGameText() ? 4200 : 2600);
 }
 
 // Back outside a room. The fresh record goes in before the peer is
@@ -186,6 +186,7 @@ function mpCleanup(announce) {
   setHostWorldEffects(null);
   hideRoomBox();
   mpPlayersText();
+  updateHomeBtn();
   if (announce) mpStatus(ROOM_TEXT.left);
 }
 

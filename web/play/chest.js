@@ -12,10 +12,17 @@ const START_CHEST = [
   ['axe', 1], ['shovel', 1], ['sword', 1],
 ];
 
+const START_CHEST_COUNT = Object.fromEntries(START_CHEST);
+
 let chest = {};
 
 function resetChest() {
-  chest = Object.fromEntries(START_CHEST);
+  chest = Object.assign({}, START_CHEST_COUNT);
+}
+
+// A kept game's chest, already checked.
+function restoreChest(counts) {
+  chest = Object.assign({}, counts);
 }
 
 function chestCount(k) {

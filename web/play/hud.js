@@ -6,7 +6,9 @@ const HUNGRY_AT = 35;
 const HEART_POINTS = 2;
 const QUICK_COUNTS = [['invWood', 'wood'], ['invPlank', 'plank'], ['invStone', 'stone'], ['invDirt', 'dirt'], ['invApple', 'apple']];
 
-let selected = 'wood';
+const START_HAND = 'wood';
+
+let selected = START_HAND;
 let toastTimer = null;
 
 // One line: a new toast replaces the one shown and keeps its own duration.

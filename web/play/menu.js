@@ -29,6 +29,8 @@ function wireUI() {
     modeClose: closeAllPanels,
     chestClose: closeAllPanels,
     modsClose: closeAllPanels,
+    confirmNo: closeAllPanels,
+    confirmYes: answerConfirm,
   };
   for (const id of Object.keys(CLICKS)) onClick($(id), CLICKS[id]);
   // A click on the dimmed backdrop, not on the box inside it, closes.
@@ -43,6 +45,7 @@ function wireUI() {
   wireCraftPanel();
   wireInventoryPanel();
   wireChestPanel();
+  wireGameFiles();
   wireModsPanel();
   wireModFiles();
   wireRoomControls();
@@ -73,9 +76,10 @@ function showHelp() {
   $('overlay').classList.remove('hidden');
 }
 
-// Mode, quality, mods and any room stay.
+// Mode, quality, mods and any room stay; the stored world and progress go.
 function restartWorld() {
   try { localStorage.removeItem(EDITS_KEY); } catch (e) { /* nothing stored */ }
+  clearProgress();
   resetGame();
   toast('🌍 Mundo novo criado! O instrumento 🎵 está no pedestal de novo.', 3600);
   sfx('quest');

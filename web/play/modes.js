@@ -16,7 +16,9 @@ const QUALITY_TOAST = {
 };
 const QUALITY_NEXT = { leve: 'bonito', bonito: 'ultra', ultra: 'leve' };
 
-let gameMode = 'survival';
+const START_MODE = 'survival';
+
+let gameMode = START_MODE;
 let quality = 'bonito';
 
 // Position, inventory, needs and flight carry over from the mode before.

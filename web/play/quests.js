@@ -30,6 +30,14 @@ function resetStats() {
   stats = Object.fromEntries(STAT_NAMES.map((name) => [name, 0]));
 }
 
+// A kept game's stars, current quest and counters, already checked.
+function restoreQuests(starCount, index, counters) {
+  stars = starCount;
+  questIndex = index;
+  resetStats();
+  Object.assign(stats, counters);
+}
+
 // One more of what a quest counts (a log broken, a block placed, …).
 function countStat(name) {
   stats[name]++;

@@ -46,6 +46,13 @@ function resetClock() {
   hour = START_HOUR;
 }
 
+// A kept game's needs, day and hour, already checked.
+function restoreBody(kept, keptDay, keptHour) {
+  needs = Object.assign(freshNeeds(), kept);
+  day = keptDay;
+  hour = keptHour;
+}
+
 // Health holds 0 to FULL_HEALTH, the other needs 0 to FULL_NEED.
 function changeNeed(need, delta) {
   needs[need] = clamp(needs[need] + delta, 0, need === 'health' ? FULL_HEALTH : FULL_NEED);

@@ -34,6 +34,11 @@ function resetCamera() {
   camPitch = START_PITCH[camMode === 'third' ? 'third' : 'first'];
 }
 
+// A kept game looks the way its player faced.
+function setCamYaw(yaw) {
+  camYaw = yaw;
+}
+
 // Looking around: the heading turns freely, the pitch stays in its range.
 function turnCamera(dYaw, dPitch) {
   camYaw += dYaw;

@@ -68,6 +68,11 @@ function placePlayer(x, y, z, keepMoving) {
   if (!keepMoving) { player.vx = 0; player.vy = 0; player.vz = 0; }
 }
 
+// The heading of a kept game.
+function facePlayer(yaw) {
+  player.yaw = yaw;
+}
+
 // The body size follows the effective mods.
 function setPlayerSize(size) {
   if (player) player.size = size;

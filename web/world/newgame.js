@@ -1,8 +1,10 @@
-// A whole new game: a fresh world with the saved edits put back, then each
-// subsystem's own per-game state set back to its start, in this order.
+// A whole new game: a fresh world with the saved edits put back (or, for a
+// game opened or brought back, the edits map given), then each subsystem's
+// own per-game state set back to its start, in this order.
 
-function resetGame() {
-  buildWorld();
+function resetGame(savedEdits) {
+  buildWorld(savedEdits !== undefined);
+  if (savedEdits !== undefined) loadEditsFrom(savedEdits);
   resetInventory();
   resetChest();
   resetNeeds();
