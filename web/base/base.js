@@ -6,6 +6,21 @@ export function clamp(v, a, b) { return Math.max(a, Math.min(b, v)); }
 
 export function lerp(a, b, t) { return a + (b - a) * t; }
 
+// A finite number from min to max.
+export function numberIn(v, min, max) {
+  return typeof v === 'number' && Number.isFinite(v) && v >= min && v <= max;
+}
+
+// An object written as {…}: not an array, not null, no class instance.
+export function isPlainObject(v) {
+  return Object.prototype.toString.call(v) === '[object Object]';
+}
+
+// "1 mod", "3 mods": a count with its word.
+export function countText(n, one, many) {
+  return n + ' ' + (n === 1 ? one : many);
+}
+
 // The world and the atlas take every varied choice from these two, so every
 // page generates the same world: keep them exactly as they are.
 export function hash2(x, z) {
@@ -44,4 +59,41 @@ export function escHtml(s) {
 
 export function onClick(el, fn) {
   if (el) el.addEventListener('click', fn);
+}
+
+// The browser's download of a made file (a mod, a saved game).
+const REVOKE_URL_MS = 4000;
+
+export function downloadBlob(blob, filename) {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = filename;
+  a.style.display = 'none';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), REVOKE_URL_MS);
+}
+
+// A button that opens a file picker; onFile gets the file chosen. The
+// picker is cleared at once, so choosing the same file again still fires.
+export function wireFilePicker(button, picker, onFile) {
+  button.addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    const file = picker.files && picker.files[0];
+    picker.value = '';
+    if (file) onFile(file);
+  });
+}
+
+// The bytes of a file or blob, where Blob.arrayBuffer is missing too.
+export async function blobBytes(blob) {
+  if (typeof blob.arrayBuffer === 'function') return new Uint8Array(await blob.arrayBuffer());
+  return new Promise((resolve, reject) => {
+    const r = new FileReader();
+    r.onload = () => resolve(new Uint8Array(r.result));
+    r.onerror = () => reject(r.error || new Error('leitura'));
+    r.readAsArrayBuffer(blob);
+  });
 }

@@ -1,7 +1,8 @@
 // Throttled saving to local storage: a saver (makeSaver) writes at most
 // every SAVE_EVERY_MS after a change is scheduled, further apart when its
 // writes are slow, and whatever is still unwritten goes out when the page
-// is hidden or closed. Any part of the game that stores state can have one.
+// is hidden or closed. Any part of the game that stores state can have one;
+// state that changes with nobody telling (a clock, a position) is polled.
 
 const SAVE_EVERY_MS = 250;
 // A slow write (a huge map) waits this many times its own cost before the
@@ -10,6 +11,8 @@ const SAVE_COST_SHARE = 8;
 
 // Every saver made, flushed together when the page goes.
 const SAVERS = [];
+
+let pollTimer = 0;
 
 // write() stores the current state; storage errors are write's to handle.
 export function makeSaver(write) {
@@ -46,8 +49,22 @@ export function cancelSave(saver, keepDue) {
   if (!keepDue) saver.due = false;
 }
 
+// A polled saver is due every SAVE_EVERY_MS and whenever the page goes: its
+// write() compares and leaves out what did not change.
+export function pollSaver(saver) {
+  saver.polled = true;
+  if (!pollTimer) pollTimer = setInterval(schedulePolled, SAVE_EVERY_MS);
+}
+
+function schedulePolled() {
+  for (const saver of SAVERS) if (saver.polled) scheduleSave(saver);
+}
+
 function flushAllSaves() {
-  for (const saver of SAVERS) flushSave(saver);
+  for (const saver of SAVERS) {
+    if (saver.polled) saver.due = true;
+    flushSave(saver);
+  }
 }
 
 // A hidden page may be closed without another word; pagehide comes on every

@@ -9,7 +9,9 @@ export const force2D = typeof location !== 'undefined' && /[?&](?:leve2d|semwebg
 // The light 2D mode is on: no 3D set-up worked, or the context was lost.
 export let fallback2D = false;
 
-export let gameMode = 'survival';
+export const START_MODE = 'survival';
+
+export let gameMode = START_MODE;
 export let quality = 'bonito';
 export let effMods = null;
 

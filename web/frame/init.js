@@ -17,6 +17,7 @@ import { onHardLanding, hurt } from '../play/damage.js';
 import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
+import { setNewGameSequence, restoreProgress } from '../play/progress.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
 import { initGL, dropGL, noteGLFailure } from '../render/gl.js';
 import { canvasSize } from '../scene/frame-render.js';
@@ -33,19 +34,13 @@ const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
 
 export function init() {
   flushSavesOnExit();
-  setLocalBlockHook(mpSendBlock);
-  setChunkDropHook(freeChunkBuffers);
-  followWith(() => player || spawnPos);
-  setShirtSource(() => mp.myColor);
-  setSimHooks({
-    particles: spawnParticles, splash: splashAt, bubbles: spawnBubbles,
-    hardLanding: onHardLanding, hurt, pickUp: giveItem,
-  });
+  handDown();
   loadMods();
   refreshEffMods();
   resetGame();
   applyModEffects(true);
   setGameMode('survival', false);
+  restoreProgress();
   setQuality(startQuality(), false, false);
   setTouchMode('mine');
   updateCompact();
@@ -55,6 +50,23 @@ export function init() {
   startRenderer();
   watchContextLoss();
   requestAnimationFrame(frame);
+}
+
+// What the lower parts ask of the parts above them, handed in before
+// anything runs: the rooms hear of local edits, the renderer frees a chunk's
+// buffers, the chunk window follows the player, the player's shirt is the
+// room's colour, a kept game starts through the new-game sequence, and the
+// simulation's effects reach the scene, the health and the backpack.
+function handDown() {
+  setLocalBlockHook(mpSendBlock);
+  setChunkDropHook(freeChunkBuffers);
+  followWith(() => player || spawnPos);
+  setShirtSource(() => mp.myColor);
+  setNewGameSequence(resetGame);
+  setSimHooks({
+    particles: spawnParticles, splash: splashAt, bubbles: spawnBubbles,
+    hardLanding: onHardLanding, hurt, pickUp: giveItem,
+  });
 }
 
 // Phones, tablets, few cores or little memory.

@@ -19,13 +19,15 @@ import { wireChestPanel } from '../play/chest.js';
 import { updateContext } from '../play/context.js';
 import { openCraft, wireCraftPanel } from '../play/crafting.js';
 import { eatApple } from '../play/eating.js';
+import { wireGameFiles } from '../play/game-file.js';
 import { selectBlock } from '../play/hud.js';
 import { addKeyAction } from '../play/keyboard.js';
 import { nextQuality, setGameMode } from '../play/modes.js';
 import {
-  menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, PANEL_IDS,
-  modsOpen, addMenuStatus,
+  menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, answerConfirm,
+  PANEL_IDS, modsOpen, addMenuStatus,
 } from '../play/panels.js';
+import { clearProgress } from '../play/progress.js';
 import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
 import { spawnParticles } from '../scene/particles.js';
 import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
@@ -60,6 +62,8 @@ export function wireUI() {
     modeClose: closeAllPanels,
     chestClose: closeAllPanels,
     modsClose: closeAllPanels,
+    confirmNo: closeAllPanels,
+    confirmYes: answerConfirm,
   };
   for (const id of Object.keys(CLICKS)) onClick($(id), CLICKS[id]);
   // A click on the dimmed backdrop, not on the box inside it, closes.
@@ -74,6 +78,7 @@ export function wireUI() {
   wireCraftPanel();
   wireInventoryPanel();
   wireChestPanel();
+  wireGameFiles();
   wireModsPanel();
   wireModFiles();
   wireRoomControls();
@@ -103,9 +108,10 @@ function showHelp() {
   $('overlay').classList.remove('hidden');
 }
 
-// Mode, quality, mods and any room stay.
+// Mode, quality, mods and any room stay; the stored world and progress go.
 function restartWorld() {
   try { localStorage.removeItem(EDITS_KEY); } catch (e) { /* nothing stored */ }
+  clearProgress();
   resetGame();
   toast('🌍 Mundo novo criado! O instrumento 🎵 está no pedestal de novo.', 3600);
   sfx('quest');

@@ -1,5 +1,6 @@
-// A whole new game: a fresh world with the saved edits put back, then each
-// subsystem's own per-game state set back to its start, in this order.
+// A whole new game: a fresh world with the saved edits put back (or, for a
+// game opened or brought back, the edits map given), then each subsystem's
+// own per-game state set back to its start, in this order.
 
 import { updateVoxelBtn } from '../mods/voxel-button.js';
 import { resetChest } from '../play/chest.js';
@@ -16,10 +17,12 @@ import { resetCamera } from '../sim/look.js';
 import { resetPlayer } from '../sim/player.js';
 import { resetBodyForms } from '../sim/water.js';
 import { clearLoadedChunks, updateLoadedChunk } from '../world/chunks.js';
+import { loadEditsFrom } from '../world/edits.js';
 import { buildWorld } from '../world/generation.js';
 
-export function resetGame() {
-  buildWorld();
+export function resetGame(savedEdits) {
+  buildWorld(savedEdits !== undefined);
+  if (savedEdits !== undefined) loadEditsFrom(savedEdits);
   resetInventory();
   resetChest();
   resetNeeds();

@@ -2,12 +2,14 @@
 // the built-in mods, the player's mods and the switched-on list with their
 // storage, and the merge of every switched-on mod into `effMods`.
 
-import { clamp, plainText, $ } from '../base/base.js';
+import { clamp, plainText, isPlainObject, $, countText } from '../base/base.js';
 import { started } from '../base/clock.js';
 import { effMods, storeEffMods } from '../base/settings.js';
 import { toast } from '../base/toast.js';
+import { sameModCode } from './codes.js';
 import { updateVoxelBtn } from './voxel-button.js';
 import { mp } from '../online/rooms.js';
+import { addGameFilePart } from '../play/game-file.js';
 import { setPlayerSize } from '../sim/player.js';
 import { endVoxelForms } from '../sim/water.js';
 import { markAllChunksDirty } from '../world/chunks.js';
@@ -18,6 +20,8 @@ export const VOXEL_MOD_ID = 'corpobloquinhos';
 const REALISTIC_MOD_ID = 'testesuperrealista';
 export const MAX_CUSTOM_MODS = 30;
 const MAX_MOD_ID = 40;
+// Switched-on ids read from stored or filed data: far more than there are mods.
+const MAX_ACTIVE_READ = 200;
 const DEFAULT_MOD_EMOJI = '🧩';
 
 // Text fields: longest allowed length in UTF-16 code units.
@@ -85,10 +89,6 @@ function modEmoji(v) {
 
 function modChoice(v, allowed) {
   return allowed.includes(v) ? v : null;
-}
-
-function isPlainObject(v) {
-  return Object.prototype.toString.call(v) === '[object Object]';
 }
 
 // Any outside data → a mod record without id and custom, or null when it is
@@ -263,22 +263,61 @@ export function loadMods() {
     }
     const text = localStorage.getItem(MODS_KEY);
     if (text === null) { saveMods(); return; }
-    const data = JSON.parse(text);
-    const stored = isPlainObject(data) ? data : {};
-    if (Array.isArray(stored.custom)) {
-      customMods = stored.custom.slice(0, MAX_CUSTOM_MODS).map(storedCustomMod).filter(Boolean);
-    }
-    if (Array.isArray(stored.active)) {
-      for (const id of stored.active) {
-        if (typeof id === 'string' && findMod(id) && !isModOn(id)) activeModIds.push(id);
-      }
-    }
+    const { custom, active } = cleanModLists(JSON.parse(text));
+    if (custom) customMods = custom;
+    for (const id of active || []) if (findMod(id) && !isModOn(id)) activeModIds.push(id);
     saveMods();
   } catch (e) { /* unreadable storage: keep what was read so far */ }
+}
+
+// Stored or filed mod lists, cleaned: at most 30 custom mods, each checked
+// and with an id, and the switched-on ids that are texts; null for a list
+// the data does not hold.
+function cleanModLists(data) {
+  const lists = isPlainObject(data) ? data : {};
+  return {
+    custom: Array.isArray(lists.custom) ? lists.custom.slice(0, MAX_CUSTOM_MODS).map(storedCustomMod).filter(Boolean) : null,
+    active: Array.isArray(lists.active) ? lists.active.slice(0, MAX_ACTIVE_READ).filter((id) => typeof id === 'string') : null,
+  };
 }
 
 function storedCustomMod(raw) {
   const m = normalizeModData(raw);
   if (!m || raw.id == null || raw.id === '') return null;
   return Object.assign({ id: String(raw.id).slice(0, MAX_MOD_ID) }, m, { custom: true });
+}
+
+// A game file carries the switched-on mods, the player's own ones among them
+// in full; opening it switches on exactly those.
+addGameFilePart('mods', {
+  collect: () => ({ active: activeModIds.slice(), custom: activeMods().filter((m) => m.custom) }),
+  read: cleanModLists,
+  take: takeFiledMods,
+});
+
+// A filed mod already here (built in, or the same mod of the player's) is
+// used as it is; a new one is installed while there is room, under a fresh
+// id if its own is taken. Returns a note on the mods that found no room.
+function takeFiledMods(lists) {
+  if (!lists.active) return '';
+  const idHere = new Map();
+  let leftOut = 0;
+  for (const m of lists.custom || []) {
+    let here = allMods().find((x) => sameModCode(x, m));
+    if (!here && customMods.length >= MAX_CUSTOM_MODS) { leftOut++; continue; }
+    if (!here) {
+      here = Object.assign({}, m, { id: findMod(m.id) ? newCustomModId() : m.id });
+      addCustomMod(here);
+    }
+    idHere.set(m.id, here.id);
+  }
+  clearActiveMods();
+  for (const id of lists.active) {
+    const here = idHere.has(id) ? idHere.get(id) : id;
+    if (findMod(here) && !isModOn(here)) setModActive(here, true);
+  }
+  saveMods();
+  applyModEffects(true);
+  if (!leftOut) return '';
+  return '⚠️ ' + countText(leftOut, 'mod do arquivo não coube', 'mods do arquivo não couberam') + ': cabem só ' + MAX_CUSTOM_MODS + ' mods seus.';
 }

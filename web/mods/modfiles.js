@@ -3,14 +3,14 @@
 // such a file (importModFile, collectModsFromZip), nested archives included.
 
 import { sfx } from '../audio/sfx.js';
-import { $, escHtml, onClick } from '../base/base.js';
+import {
+  blobBytes, $, escHtml, downloadBlob, countText, onClick, wireFilePicker,
+} from '../base/base.js';
 import { toast } from '../base/toast.js';
 import { modExportData, sameModCode } from './codes.js';
 import { findMod, customMods, activeMods, normalizeModData, MAX_CUSTOM_MODS } from './model.js';
 import { modsMsg, installModsFromData, MSG_MODS_FULL, modsToast } from './panel.js';
-import {
-  makeZipBlob, blobBytes, newImportBudget, zipEntries, entryBytes, ZIP_MAX_FILE,
-} from './zip.js';
+import { makeZipBlob, newImportBudget, zipEntries, entryBytes, ZIP_MAX_FILE } from './zip.js';
 
 const MOD_FILE_FORMATS = ['mcpack', 'mcaddon', 'jar'];
 const MOD_ENTRY = 'tramontilia_mod.json';
@@ -21,7 +21,6 @@ const BUNDLE_FILE = 'ModsDoTramontilia.mcaddon';
 const DEFAULT_EXPORT_MOD = 'frutinhas';
 const MAX_NESTING = 3;                // the chosen file is depth 0
 const MAX_BASE_NAME = 40;
-const REVOKE_URL_MS = 4000;
 const NESTED_ARCHIVE = /\.(mcpack|mcaddon|jar)$/;
 const IN_MODS_FOLDER = /(^|\/)mods\/[^/]+$/i;
 
@@ -95,18 +94,6 @@ export async function modFileBlob(m, format) {
   if (format === 'jar') return jarBlob(m);
   if (format === 'mcaddon') return mcaddonBlob([m]);
   return mcpackBlob(m);
-}
-
-function downloadBlob(blob, filename) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = filename;
-  a.style.display = 'none';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), REVOKE_URL_MS);
 }
 
 // The card's "📤 Arquivo" button picks the mod the format buttons export.
@@ -216,10 +203,6 @@ export async function importModFile(file) {
 }
 
 // "1 mod instalado", "3 mods instalados".
-function countText(n, one, many) {
-  return n + ' ' + (n === 1 ? one : many);
-}
-
 // How many new mods found no room among the player's own.
 function leftOutText(n) {
   return '⚠️ ' + countText(n, 'ficou de fora', 'ficaram de fora');
@@ -237,12 +220,5 @@ export function wireModFiles() {
     el.addEventListener('click', () => exportModFile(el.getAttribute('data-mod-export-format')));
   }
   onClick($('modBundleBtn'), () => exportBundle());
-  const picker = $('modFile');
-  onClick($('modFileBtn'), () => picker.click());
-  picker.addEventListener('change', () => {
-    const file = picker.files && picker.files[0];
-    // Cleared at once, so choosing the same file again still fires.
-    picker.value = '';
-    if (file) importModFile(file);
-  });
+  wireFilePicker($('modFileBtn'), $('modFile'), importModFile);
 }

@@ -220,13 +220,3 @@ export async function entryBytes(entry) {
   for (const c of chunks) { out.set(c, at); at += c.length; }
   return out;
 }
-
-export async function blobBytes(blob) {
-  if (typeof blob.arrayBuffer === 'function') return new Uint8Array(await blob.arrayBuffer());
-  return new Promise((resolve, reject) => {
-    const r = new FileReader();
-    r.onload = () => resolve(new Uint8Array(r.result));
-    r.onerror = () => reject(r.error || new Error('leitura'));
-    r.readAsArrayBuffer(blob);
-  });
-}

@@ -5,6 +5,7 @@
 import { onClick, $ } from '../base/base.js';
 import { started } from '../base/clock.js';
 import { toast } from '../base/toast.js';
+import { goHome, updateHomeBtn } from './kept-game.js';
 import { NAME_MAX } from './room-messages.js';
 import { mpCreateRoom, mpJoinRoom, mpLeaveRoom, mp } from './rooms.js';
 import { closeAllPanels } from '../play/panels.js';
@@ -20,6 +21,8 @@ export function wireRoomControls() {
   onClick($('mpJoin'), mpJoinRoom);
   onClick($('mpLeave'), mpLeaveRoom);
   onClick($('mpCopy'), copyRoomCode);
+  onClick($('homeBtn'), goHome);
+  updateHomeBtn();
   const code = $('mpCode');
   if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
 }

@@ -1,7 +1,7 @@
 // What peers send: checkMessage turns a received room message into a clean
 // copy holding only the fields the room uses, or null; nothing else reads raw.
 
-import { plainText, wrapAngle } from '../base/base.js';
+import { plainText, numberIn, wrapAngle } from '../base/base.js';
 import { EFF_RANGE } from '../mods/model.js';
 import { REMOTES_MAX } from '../scene/remote-figures.js';
 import { TYPE_ID } from '../world/catalogue.js';
@@ -46,10 +46,6 @@ function peerName(v) {
 
 function colorOr(v, fallback) {
   return Number.isSafeInteger(v) ? v : fallback;
-}
-
-function numberIn(v, min, max) {
-  return typeof v === 'number' && Number.isFinite(v) && v >= min && v <= max;
 }
 
 function isFiniteNumber(v) {

@@ -3,11 +3,12 @@
 
 import { sfx } from '../audio/sfx.js';
 import { toast } from '../base/toast.js';
+import { keepOwnGame, KEPT_TEXT, updateHomeBtn } from './kept-game.js';
 import { mpPlayersText, mpStatus } from './room-box.js';
 import { checkMessage } from './room-messages.js';
 import {
-  mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpTakeIdentity,
-  forgetGuest,
+  mpSendAllBut, claimWelcome, dropGuest, mpMyState, sendTo, mp, mpSendAll, mpCleanup,
+  mpTakeIdentity, forgetGuest,
 } from './rooms.js';
 import { setHostWorldMods, worldModState } from './world-effects.js';
 import {
@@ -77,8 +78,15 @@ function greetGuest(id, sentName) {
 // The guest's world becomes the host's: generated afresh without this
 // page's own saved edits (their last change written first), then the
 // host's. Saved again with the next change. Only the first welcome counts.
+// The guest's own game is kept aside first; where it cannot be, the guest
+// does not come in.
 function takeWelcome(msg) {
   if (mp.myId) return;
+  if (!keepOwnGame()) {
+    mpStatus(KEPT_TEXT.cannotKeep);
+    mpCleanup(false);
+    return;
+  }
   mpTakeIdentity(msg.id, msg.color);
   flushEdits();
   buildWorld(true);
@@ -91,6 +99,7 @@ function takeWelcome(msg) {
     if (p.id !== msg.id && p.id !== HOST_KEY && addRemote(p.id, p.name, p.color)) placeRemote(p.id, p);
   }
   setHostWorldMods(msg.world, false);
+  updateHomeBtn();
   mpStatus('✅ Você entrou na sala ' + mp.code + '! Jogando junto 🎉');
   toast('🌐 Você entrou na sala! O mundo é o do seu amigo.', 3600);
   mpPlayersText();

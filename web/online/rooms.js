@@ -6,6 +6,7 @@ import { $, wrapAngle } from '../base/base.js';
 import { toast } from '../base/toast.js';
 import { setHostWorldEffects } from '../mods/model.js';
 import { shutConnection, guardConnection, packForSending, sendPacked } from './channel.js';
+import { leftRoomText, keptGameText, updateHomeBtn } from './kept-game.js';
 import {
   mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, hideRoomBox,
 } from './room-box.js';
@@ -24,7 +25,7 @@ const CODE_MIN_LENGTH = 4;
 const CREATE_ATTEMPTS = 4;
 const JOIN_TIMEOUT_MS = 12000;
 const CONNECTIONS_MAX = 2 * REMOTES_MAX;   // guests in the room and guests still saying hello
-const ROOM_TEXT = {
+export const ROOM_TEXT = {
   noPeerJS: '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!',
   creating: '🌐 Criando a sala…',
   createFailed: '😢 Não consegui criar a sala agora. Confira a internet e tente de novo!',
@@ -187,12 +188,12 @@ export function mpLeaveRoom() {
   mp.leaving = true;
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
-  toast('🚪 Você saiu da sala.', 2600);
+  toast(leftRoomText(), keptGameText() ? 4200 : 2600);
 }
 
 // Back outside a room. The fresh record goes in before the peer is
 // destroyed, so the closings that destroying fires belong to no room.
-function mpCleanup(announce) {
+export function mpCleanup(announce) {
   const old = mp;
   mp = freshRoom();
   clearTimeout(old.joinTimer);
@@ -201,6 +202,7 @@ function mpCleanup(announce) {
   setHostWorldEffects(null);
   hideRoomBox();
   mpPlayersText();
+  updateHomeBtn();
   if (announce) mpStatus(ROOM_TEXT.left);
 }
 

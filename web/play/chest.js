@@ -21,13 +21,20 @@ const START_CHEST = [
   ['axe', 1], ['shovel', 1], ['sword', 1],
 ];
 
+export const START_CHEST_COUNT = Object.fromEntries(START_CHEST);
+
 let chest = {};
 
 export function resetChest() {
-  chest = Object.fromEntries(START_CHEST);
+  chest = Object.assign({}, START_CHEST_COUNT);
 }
 
-function chestCount(k) {
+// A kept game's chest, already checked.
+export function restoreChest(counts) {
+  chest = Object.assign({}, counts);
+}
+
+export function chestCount(k) {
   return chest[k] || 0;
 }
 

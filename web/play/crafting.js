@@ -18,8 +18,8 @@ import { itemName } from '../world/items.js';
 import { getBlock } from '../world/voxels.js';
 
 const TABLE_REACH = 3.6;
-const TOOL_DURABILITY_BASE = 40;
-const TOOL_DURABILITY_PER_LEVEL = 40;
+export const TOOL_DURABILITY_BASE = 40;
+export const TOOL_DURABILITY_PER_LEVEL = 40;
 
 // The house table, or any table block placed around the player's feet.
 export function nearTable() {

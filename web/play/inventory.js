@@ -8,8 +8,9 @@ import { updateHUD } from './hud.js';
 import { INV_ORDER, ITEM_ICON } from '../world/catalogue.js';
 import { TOOL_KINDS, itemName } from '../world/items.js';
 
-const START_INV = { apple: 2, bread: 1 };
-const FRESH_TOOL_USES = 60;       // uses of a new tool, and of one that just dropped a level
+export const START_INV = { apple: 2, bread: 1 };
+export const FRESH_TOOL_USES = 60;       // uses of a new tool, and of one that just dropped a level
+export const MAX_ITEM_COUNT = 999999;    // the most of one kind the backpack holds
 const PICK_TOAST_MS = 1500;
 
 export let inv = {};
@@ -40,8 +41,18 @@ export function addItem(kind, n) {
     tools[kind] = Math.max(tools[kind] || 0, 1);
     inv[kind] = 1;
   } else {
-    inv[kind] = (inv[kind] || 0) + n;
+    inv[kind] = Math.min(MAX_ITEM_COUNT, (inv[kind] || 0) + n);
   }
+}
+
+// A kept game's backpack, already checked: the counts, the tool levels and
+// their uses, the worn pieces; what is not given is as in a new game.
+export function restoreInventory(counts, levels, uses, worn) {
+  resetInventory();
+  Object.assign(inv, counts);
+  Object.assign(tools, levels);
+  Object.assign(toolDur, uses);
+  equipped = Object.assign({}, worn);
 }
 
 // n items (1 when not given) into the backpack; announced for a pickup.

@@ -1,6 +1,7 @@
-// The one-panel rule: the seven modal panels and their flags, opening and
+// The one-panel rule: the eight modal panels and their flags, opening and
 // closing (a panel opens at its top), panels' status lines brought into
-// view, the menu with its status line, and the camera switch.
+// view, the question that asks before a game is replaced (askConfirm), the
+// menu with its status line, and the camera switch.
 
 import { sfx } from '../audio/sfx.js';
 import { $ } from '../base/base.js';
@@ -16,7 +17,7 @@ import { camMode, switchCamMode } from '../sim/look.js';
 import { formNow } from '../sim/water.js';
 import { loadedChunk, loadedCount } from '../world/chunks.js';
 
-export const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
+export const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel', 'confirmPanel'];
 const PANEL_SCROLLERS = '.craft-box, .panel';   // the boxes inside a panel that scroll
 const REVEAL_MARGIN = 8;                          // pixels kept around a line brought into view
 
@@ -27,13 +28,17 @@ export let modeOpen = false;
 let chestOpen = false;
 export let modsOpen = false;
 export let ocarinaOpen = false;
+let confirmOpen = false;
+// What the confirmation's yes does; closing the panel any other way forgets it.
+let confirmAction = null;
 
 export function anyPanelOpen() {
-  return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen;
+  return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen || confirmOpen;
 }
 
 export function closeAllPanels() {
-  menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = false;
+  menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = confirmOpen = false;
+  confirmAction = null;
   for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
   updateContext();
 }
@@ -72,7 +77,23 @@ function markPanelOpen(id) {
     case 'chestPanel': chestOpen = true; break;
     case 'modsPanel': modsOpen = true; break;
     case 'ocarinaPanel': ocarinaOpen = true; break;
+    case 'confirmPanel': confirmOpen = true; break;
   }
+}
+
+// Asks before something that cannot be undone: the question, the yes
+// button's label, and what yes does. Cancel, Esc and the backdrop say no.
+export function askConfirm(question, yesLabel, onYes) {
+  openPanel('confirmPanel');
+  $('confirmText').textContent = question;
+  $('confirmYes').textContent = yesLabel;
+  confirmAction = onYes;
+}
+
+export function answerConfirm() {
+  const act = confirmAction;
+  closeAllPanels();
+  if (act) act();
 }
 
 export function openMenu() {

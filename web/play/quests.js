@@ -24,11 +24,11 @@ export const QUESTS = [
 const PICKUP_TOAST = '🎵 Você pegou a ocarina e virou o Link! Aperte o botão 🎵 TOCAR e toque nos furos: a canção da Saria começa com Fá, Lá, Si… Fá, Lá, Si!';
 
 // The counters behind the quests.
-const STAT_NAMES = ['wood', 'crafted', 'tools', 'placed', 'drank', 'ate', 'slept', 'gold', 'ocarina'];
+export const STAT_NAMES = ['wood', 'crafted', 'tools', 'placed', 'drank', 'ate', 'slept', 'gold', 'ocarina'];
 
 export let stars = 0;
 export let questIndex = 0;
-let stats = {};
+export let stats = {};
 
 export function resetQuests() {
   stars = 0;
@@ -37,6 +37,14 @@ export function resetQuests() {
 
 export function resetStats() {
   stats = Object.fromEntries(STAT_NAMES.map((name) => [name, 0]));
+}
+
+// A kept game's stars, current quest and counters, already checked.
+export function restoreQuests(starCount, index, counters) {
+  stars = starCount;
+  questIndex = index;
+  resetStats();
+  Object.assign(stats, counters);
 }
 
 // One more of what a quest counts (a log broken, a block placed, …).

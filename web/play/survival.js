@@ -16,7 +16,7 @@ import { bedPos } from '../world/generation.js';
 import { waterDepthAt, groundHeight, getBlock } from '../world/voxels.js';
 
 export const FULL_HEALTH = 10;
-const FULL_NEED = 100;          // hunger, thirst and energy when nothing is missing
+export const FULL_NEED = 100;          // hunger, thirst and energy when nothing is missing
 const DAY_SECONDS = 420;
 // Night by the clock, with the edges each rule uses: the clock shows the
 // moon, the body tires faster, the bed lets the player sleep.
@@ -44,7 +44,7 @@ const BED_REACH = 3.2;
 
 export let needs = freshNeeds();
 
-function freshNeeds() {
+export function freshNeeds() {
   return { health: FULL_HEALTH, hunger: FULL_NEED, thirst: FULL_NEED, energy: FULL_NEED };
 }
 
@@ -54,6 +54,12 @@ export function resetNeeds() {
 
 export function resetClock() {
   setDayHour(1, START_HOUR);
+}
+
+// A kept game's needs, day and hour, already checked.
+export function restoreBody(kept, keptDay, keptHour) {
+  needs = Object.assign(freshNeeds(), kept);
+  setDayHour(keptDay, keptHour);
 }
 
 // Health holds 0 to FULL_HEALTH, the other needs 0 to FULL_NEED.

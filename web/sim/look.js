@@ -21,6 +21,11 @@ export function resetCamera() {
   camPitch = START_PITCH[camMode === 'third' ? 'third' : 'first'];
 }
 
+// A kept game looks the way its player faced.
+export function setCamYaw(yaw) {
+  camYaw = yaw;
+}
+
 // Looking around: the heading turns freely, the pitch stays in its range.
 export function turnCamera(dYaw, dPitch) {
   camYaw += dYaw;

@@ -19,7 +19,8 @@ import { isSolidAt, waterSurfaceAt, W, D, groundHeight, WATER_TOP } from '../wor
 
 // One per page, made anew by each new game.
 export let player = null;
-export let selected = 'wood';   // the item in hand
+export const START_HAND = 'wood';
+export let selected = START_HAND;   // the item in hand
 
 export function setSelected(kind) {
   selected = kind;
@@ -85,6 +86,11 @@ export function placePlayer(x, y, z, keepMoving) {
   if (!keepMoving) { player.vx = 0; player.vy = 0; player.vz = 0; }
 }
 
+// The heading of a kept game.
+export function facePlayer(yaw) {
+  player.yaw = yaw;
+}
+
 // The body size follows the effective mods.
 export function setPlayerSize(size) {
   if (player) player.size = size;
@@ -99,7 +105,7 @@ export function playerHalf() { return BODY_HALF * (player.size || 1); }
 export function playerHeight() { return BODY_HEIGHT * (player.size || 1); }
 
 // Whether the body box with its feet at (x, y, z) overlaps a solid cell.
-function collidesAt(x, y, z) {
+export function collidesAt(x, y, z) {
   const hw = playerHalf(), h = playerHeight();
   const x1 = Math.floor(x + hw), y1 = Math.floor(y + h - 0.001), z1 = Math.floor(z + hw);
   for (let cx = Math.floor(x - hw); cx <= x1; cx++) {

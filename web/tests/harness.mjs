@@ -42,13 +42,14 @@ export function eachEngine(test, name, fn) {
 // True in the page once start-up has built the world and its 3 x 3 chunks.
 export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
 
-// Starts the built host and resolves with { url, port, stop }. A stand-in
-// xdg-open on PATH keeps it from opening a desktop browser.
-export async function startHost() {
+// Starts the built host (of another build when given) and resolves with
+// { url, port, stop }. A stand-in xdg-open on PATH keeps it from opening a
+// desktop browser.
+export async function startHost(build = BUILD) {
   const stubDir = mkdtempSync(path.join(tmpdir(), 'tramo-open-'));
   writeFileSync(path.join(stubDir, 'xdg-open'), '#!/bin/sh\nexit 0\n');
   chmodSync(path.join(stubDir, 'xdg-open'), 0o755);
-  const proc = spawn(path.join(BUILD, 'host/tramontilia'), [], {
+  const proc = spawn(path.join(build, 'host/tramontilia'), [], {
     env: { ...process.env, PATH: `${stubDir}:${process.env.PATH}` },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -115,8 +116,8 @@ export async function stopGame(env) {
 //   play        press "▶ JOGAR" once ready
 //   fresh       a context of its own even where a closed page could be taken
 //               back (a cold start, for the benchmarks)
-//   engine      'chromium' unless given, or 'firefox' (no touch, clipboard,
-//               media features or downloads there)
+//   engine      'chromium' unless given, or 'firefox' (no touch, clipboard
+//               or media features there; a download is taken from the page)
 export async function openGame(env, options = {}) {
   const o = {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
@@ -606,7 +607,30 @@ class FirefoxPage extends GamePage {
 
   tap() { throw new Error('the page tests emulate touch in Chromium only'); }
   touch() { throw new Error('the page tests emulate touch in Chromium only'); }
-  download() { throw new Error('the page tests read downloads in Chromium only'); }
+
+  // The file the page hands the browser to download, taken from the link
+  // it clicks (BiDi gives puppeteer no downloads here): { name, bytes }.
+  async download(selector) {
+    await this.pp.evaluate(() => {
+      window.__download = null;
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (!this.download) return click.call(this);
+        HTMLAnchorElement.prototype.click = click;
+        const name = this.download;
+        fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+          let bin = '';
+          for (const byte of new Uint8Array(b)) bin += String.fromCharCode(byte);
+          window.__download = { name, base64: btoa(bin) };
+        });
+        return undefined;
+      };
+    });
+    await this.click(selector);
+    await this.waitForFunction(() => window.__download);
+    const d = await this.evaluate(() => window.__download);
+    return { name: d.name, bytes: Buffer.from(d.base64, 'base64') };
+  }
 }
 
 // Software WebGL spreads every frame over all cores and spins while it

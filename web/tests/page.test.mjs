@@ -66,6 +66,10 @@ const ELEMENTS = [
   ['soundBtn', 'button', '🔊 Som ligado', 'Ligar ou desligar o som'],
   ['pauseBtn', 'button', '⏸ Pausar', 'Pausar ou continuar'],
   ['helpBtn', 'button', '❓ Como jogar', 'Como jogar'],
+  ['saveGameBtn', 'button', '💾 Salvar jogo em arquivo', 'Salvar o jogo todo num arquivo .tramontilia'],
+  ['openGameBtn', 'button', '📂 Abrir jogo de arquivo', 'Abrir um jogo salvo num arquivo .tramontilia'],
+  ['homeBtn', 'button', '🏠 Voltar ao meu mundo', 'Voltar ao seu mundo guardado antes de entrar na sala', { class: 'hidden' }],
+  ['gameFile', 'input', '', 'Escolher um jogo salvo .tramontilia', { type: 'file', hidden: '', accept: '.tramontilia' }],
   ['invWood', 'span', '×0'],
   ['invPlank', 'span', '×0'],
   ['invStone', 'span', '×0'],
@@ -132,6 +136,11 @@ const ELEMENTS = [
   ['ocaFinger', 'div', '👆', null, { 'aria-hidden': 'true' }],
   ['ocaStaff', 'div', '🎶 Toque nos furos da ocarina…', 'Notas que você tocou'],
   ['ocaDemoBtn', 'button', '▶ Ouvir a canção da Saria completa', 'Ouvir a canção da Saria completa'],
+  // Confirmation
+  ['confirmPanel', 'div', null, 'Confirmar', { class: 'modal-panel hidden', role: 'alertdialog' }],
+  ['confirmText', 'p', ''],
+  ['confirmYes', 'button', '✅ Sim'],
+  ['confirmNo', 'button', '✖ Cancelar'],
   // Start screen
   ['overlay', 'div', null],
   ['playBtn', 'button', '▶ JOGAR'],
@@ -395,13 +404,13 @@ test('panels and overlays are shown by their classes and stack in the documented
   const page = await freshPage();
   const got = await page.evaluate(() => {
     const css = (id) => getComputedStyle(document.getElementById(id));
-    const ids = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel'];
+    const ids = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel', 'confirmPanel'];
     const hiddenAtLoad = ids.map((id) => css(id).display);
     for (const id of ids) document.getElementById(id).classList.remove('hidden');
     const shown = ids.map((id) => css(id).display);
     const z = Object.fromEntries(['underwater', 'nameTags', 'crosshair', 'quest', 'chunkTag', 'touch', 'toast', 'contextBtn',
       'tocarBtn', 'flyPad', 'oxygen', 'btnDive', 'menuBtn', 'fade', 'craftPanel', 'invPanel', 'overlay', 'menuPanel',
-      'modsPanel', 'ocarinaPanel', 'errBox'].map((id) => [id, Number(css(id).zIndex)]));
+      'modsPanel', 'ocarinaPanel', 'confirmPanel', 'errBox'].map((id) => [id, Number(css(id).zIndex)]));
     const shows = ['underwater', 'oxygen', 'contextBtn', 'tocarBtn'].map((id) => {
       const before = css(id).display;
       document.getElementById(id).classList.add('show');
@@ -409,15 +418,15 @@ test('panels and overlays are shown by their classes and stack in the documented
     });
     return { hiddenAtLoad, shown, z, overlay: css('overlay').display, errBox: css('errBox').display, shows };
   });
-  assert.deepEqual(got.hiddenAtLoad, Array(7).fill('none'));
-  assert.deepEqual(got.shown, Array(7).fill('flex'));
+  assert.deepEqual(got.hiddenAtLoad, Array(8).fill('none'));
+  assert.deepEqual(got.shown, Array(8).fill('flex'));
   assert.equal(got.overlay, 'flex', 'the start screen is up at load');
   assert.equal(got.errBox, 'none');
   assert.deepEqual(got.shows, [['none', 'block'], ['none', 'block'], ['none', 'block'], ['none', 'block']]);
   assert.deepEqual(got.z, {
     underwater: 2, nameTags: 2, crosshair: 2, quest: 3, chunkTag: 3, touch: 3, toast: 4, contextBtn: 4, tocarBtn: 4,
     flyPad: 4, oxygen: 5, btnDive: 5, menuBtn: 6, fade: 6, craftPanel: 7, invPanel: 7, overlay: 8, menuPanel: 9,
-    modsPanel: 9, ocarinaPanel: 10, errBox: 20,
+    modsPanel: 9, ocarinaPanel: 10, confirmPanel: 11, errBox: 20,
   });
   await page.close();
 });

@@ -224,7 +224,8 @@ test('a guest leaving is announced to the others; the host leaving closes the ro
     const world = await worldPrint(ana);
     await ana.click('#mpLeave');
     assert.equal(await status(ana), '🚪 Você saiu da sala.');
-    assert.equal(await ana.evaluate(() => $('toast').textContent), '🚪 Você saiu da sala.');
+    // A guest's own world waits, kept aside, for it to come back.
+    assert.equal(await ana.evaluate(() => $('toast').textContent), '🚪 Você saiu da sala. Seu mundo ficou guardado: ☰ MENU → 🏠 Voltar ao meu mundo.');
     await host.waitForFunction((id) => !(id in remotes), anaId);
     await bia.waitForFunction((id) => !(id in remotes), anaId);
     assert.equal(await host.evaluate(() => $('toast').textContent), '👋 Ana saiu da sala.');

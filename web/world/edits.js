@@ -36,8 +36,21 @@ export function flushEdits() {
 }
 
 // Storage may be missing, full or forbidden: the game then goes on unsaved.
+// True when the map was stored.
 function saveEdits() {
-  try { localStorage.setItem(EDITS_KEY, JSON.stringify(edits)); } catch (e) { /* unsaved */ }
+  try {
+    localStorage.setItem(EDITS_KEY, JSON.stringify(edits));
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// The whole map written now, pending or not (a game opened or brought
+// back); true when it was stored.
+export function saveEditsNow() {
+  cancelSave(editsSaver);
+  return saveEdits();
 }
 
 // Applies the saved map on top of the freshly generated world. A failure
@@ -46,9 +59,14 @@ export function loadEdits() {
   try {
     const text = localStorage.getItem(EDITS_KEY);
     if (text === null) return;
-    const saved = JSON.parse(text);
-    for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
+    loadEditsFrom(JSON.parse(text));
   } catch (e) { /* generated world only */ }
+}
+
+// A map of edits from elsewhere (a game file, a kept world), taken member
+// by member as a saved one is.
+export function loadEditsFrom(saved) {
+  for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
 }
 
 // An edit received from a room, already checked: written and kept, as a
