@@ -140,9 +140,9 @@ const MESH_HELPERS = () => {
   window.windowPrint = (prints) => fnv(2166136261, new Uint8Array(new Uint32Array(prints).buffer));
 };
 
-// Edits around the start window (chunks 0-2 x 0-2, at the world's corner):
-// [x, z, what, block, chunks re-meshed]. 'top' places on the ground, 'dig'
-// removes the ground's top block, a number is the height itself.
+// Edits around the start window (chunks 0-2 x 0-2, at the world's corner)
+// and how many chunks each re-meshes. `at`: 'top' places on the ground,
+// 'dig' removes the ground's top block, a number is the height itself.
 const EDITS = [
   { name: 'the world corner', x: 0, z: 0, at: 'dig', block: null, remeshed: 1 },
   { name: 'on the world corner', x: 0, z: 0, at: 'top', block: 'stone', remeshed: 1 },
