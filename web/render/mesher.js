@@ -126,9 +126,10 @@ function meshIdAt(x, y, z) {
 // ---- meshing --------------------------------------------------------------------
 
 // The builders every chunk is meshed into: fresh memory costs more to touch
-// than the meshing itself, so they are kept and only refilled.
-const chunkSolid = new MeshBuilder(4096);
-const chunkWater = new MeshBuilder(1024);
+// than the meshing itself, so they are kept and only refilled. Made at the
+// first meshing, not while the page's script is read.
+let chunkSolid = null;
+let chunkWater = null;
 // Water depth of the chunk's columns and its rim, worked out when first asked.
 const rimDepth = new Int8Array(PAD_LAYER);
 
@@ -155,6 +156,10 @@ function rebuildChunkMesh(e) {
 // The two builders are the mesher's own: valid until the next call.
 function meshChunk(e) {
   refreshLoadedMask();
+  if (!chunkSolid) {
+    chunkSolid = new MeshBuilder(4096);
+    chunkWater = new MeshBuilder(1024);
+  }
   const solid = chunkSolid, water = chunkWater, torches = [];
   solid.clear();
   water.clear();
