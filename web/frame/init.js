@@ -17,7 +17,7 @@ import { onHardLanding, hurt } from '../play/damage.js';
 import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
-import { setNewGameSequence, restoreProgress } from '../play/progress.js';
+import { restoreProgress, setNewGameSequence } from '../play/progress.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
 import { initGL, dropGL, noteGLFailure } from '../render/gl.js';
 import { canvasSize } from '../scene/frame-render.js';

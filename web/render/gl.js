@@ -190,9 +190,19 @@ export function uploadBuffer(buf, builder) {
   if (big && !gl.uintIndices) { big = false; indexCount = Math.min(indexCount, MAX_SHORT_INDICES); }
   const indices = builder.i.subarray(0, indexCount);
   gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, buf.ibo);
-  gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, big ? indices : new Uint16Array(indices), gl.STATIC_DRAW);
+  gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, big ? indices : shortIndices(indices), gl.STATIC_DRAW);
   buf.big = big;
   buf.count = indexCount;
+}
+
+// The indices as 16-bit values, in memory kept from one upload to the next.
+let shortIndexScratch = new Uint16Array(0);
+
+function shortIndices(indices) {
+  if (shortIndexScratch.length < indices.length) shortIndexScratch = new Uint16Array(Math.max(indices.length, 2 * shortIndexScratch.length));
+  const out = shortIndexScratch.subarray(0, indices.length);
+  out.set(indices);
+  return out;
 }
 
 export function drawBuffer(buf) {

@@ -54,6 +54,12 @@ export class MeshBuilder {
 
   get quadCount() { return this.n / 4; }
 
+  // Empty again, keeping the memory: fresh arrays cost more to touch than to fill.
+  clear() {
+    this.n = 0;
+    this.indexCount = 0;
+  }
+
   reserve(vertices) {
     const needV = (this.n + vertices) * VERTEX_FLOATS;
     if (needV > this.v.length) {

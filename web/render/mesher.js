@@ -10,9 +10,9 @@ import { uploadBuffer } from './gl.js';
 import { MeshBuilder } from './meshbuilder.js';
 import { ID_TYPE, TYPE_ID, SOLID, TRANSPARENT } from '../world/catalogue.js';
 import {
-  CHUNKS_X, CHUNKS_Z, loadedChunks, CHUNK_SHIFT, updateLoadedChunk, clearMeshDirty, CHUNK,
+  CHUNK, CHUNKS_X, CHUNKS_Z, loadedChunks, updateLoadedChunk, clearMeshDirty, CHUNK_SHIFT,
 } from '../world/chunks.js';
-import { W, D, H, world, WATER_SURFACE, waterDepthAt, groundHeight, idx } from '../world/voxels.js';
+import { H, D, W, world, WATER_SURFACE, waterDepthAt, groundHeight, idx } from '../world/voxels.js';
 
 // Direction, corners c0-c3 (offsets in the cell, in order around the face), shade.
 const FACES = [
@@ -32,7 +32,6 @@ const GLOW_LIGHT = 1.35;
 const OCCLUSION_STEP = 0.07;     // darkening per opaque cell around a corner
 const WET_SAND_TOP = 5;          // sand up to this height is shore and lake bed
 
-const COLOR_WHITE = [1, 1, 1, 1];
 const COLOR_LEAVES = [1, 1, 1, 0.97];
 const COLOR_SHORE_TOP = [1, 1, 1, 0.80];
 const COLOR_WATER_TOP = [0.72, 0.90, 1, 0.62];
@@ -58,16 +57,23 @@ const CORNER_OCCLUDERS = FACES.map((f) => {
       d[axes[1]] += v;
       return d;
     };
-    return [cell(s[0], 0), cell(0, s[1]), cell(s[0], s[1])].flat();
+    return [cell(s[0], 0), cell(0, s[1]), cell(s[0], s[1])];
   });
 });
 
-// The same neighbours as offsets into the world grid, for cells whose whole
-// 3 x 3 x 3 neighbourhood lies inside their own chunk and the world.
-const GRID_LAYER = W * D;
-const FACE_DELTA = FACES.map((f) => f.dir[0] + f.dir[2] * W + f.dir[1] * GRID_LAYER);
-const OCCLUDER_DELTA = CORNER_OCCLUDERS.map((face) => face.map((o) =>
-  [0, 3, 6].map((k) => o[k] + o[k + 2] * W + o[k + 1] * GRID_LAYER)));
+// A chunk is meshed from a copy of its cells with a one-cell rim taken from
+// the neighbours (air where the neighbour is outside the world or not
+// loaded), so every cell reads its neighbourhood the same quick way.
+const PAD_X = CHUNK + 2;
+const PAD_LAYER = PAD_X * PAD_X;
+const PAD_H = H + 2;
+const padded = new Uint8Array(PAD_LAYER * PAD_H);
+const padDelta = (d) => d[0] + d[2] * PAD_X + d[1] * PAD_LAYER;
+const FACE_DELTA = Int32Array.from(FACES, (f) => padDelta(f.dir));
+// Per face and corner, the three occluders' offsets: [face][corner * 3 + k].
+const OCCLUDER_DELTA = CORNER_OCCLUDERS.map((face) => Int32Array.from(face.flat(), padDelta));
+// shade x (1 - darkening) per face and occluder count, worked out once.
+const CORNER_LIGHT = FACES.map((f) => [0, 1, 2, 3].map((occ) => f.shade * (1 - OCCLUSION_STEP * occ)));
 
 // Per block id: what the mesher needs to know, read once from the catalogue.
 const MESH_INFO = buildMeshInfo();
@@ -120,15 +126,15 @@ function refreshLoadedMask() {
   }
 }
 
-// The block id of a cell as the mesher sees it: cells outside the world or
-// in chunks that are not loaded count as air, so the window's walls close.
-function meshIdAt(x, y, z) {
-  if (x < 0 || x >= W || z < 0 || z >= D || y < 0 || y >= H) return 0;
-  if (!loadedMask[(z >> CHUNK_SHIFT) * CHUNKS_X + (x >> CHUNK_SHIFT)]) return 0;
-  return world[(y * D + z) * W + x];
-}
-
 // ---- meshing --------------------------------------------------------------------
+
+// The builders every chunk is meshed into: fresh memory costs more to touch
+// than the meshing itself, so they are kept and only refilled. Made at the
+// first meshing, not while the page's script is read.
+let chunkSolid = null;
+let chunkWater = null;
+// Water depth of the chunk's columns and its rim, worked out when first asked.
+const rimDepth = new Int8Array(PAD_LAYER);
 
 export function rebuildMesh() {
   updateLoadedChunk(false);
@@ -150,24 +156,37 @@ function rebuildChunkMesh(e) {
 }
 
 // Builds chunk e's two meshes and light points without touching the GPU.
+// The two builders are the mesher's own: valid until the next call.
 function meshChunk(e) {
   refreshLoadedMask();
-  const solid = new MeshBuilder(2048), water = new MeshBuilder(256), torches = [];
+  if (!chunkSolid) {
+    chunkSolid = new MeshBuilder(4096);
+    chunkWater = new MeshBuilder(1024);
+  }
+  const solid = chunkSolid, water = chunkWater, torches = [];
+  solid.clear();
+  water.clear();
   const x0 = e.cx * CHUNK, z0 = e.cz * CHUNK;
+  padChunk(x0, z0);
+  rimDepth.fill(-1);
+  const info = MESH_INFO, lightPoint = info.lightPoint, torch = info.torch;
   for (let y = 0; y < H; y++) {
-    for (let z = z0; z < z0 + CHUNK; z++) {
-      for (let x = x0; x < x0 + CHUNK; x++) {
-        const id = world[(y * D + z) * W + x];
+    for (let z = 0; z < CHUNK; z++) {
+      let p = ((y + 1) * PAD_X + z + 1) * PAD_X + 1;
+      for (let x = 0; x < CHUNK; x++, p++) {
+        const id = padded[p];
         if (id === 0) continue;
-        if (MESH_INFO.lightPoint[id] && torches.length < MAX_LIGHT_POINTS) {
-          torches.push(id === MESH_INFO.torch ? { x: x + 0.5, y: y + 0.62, z: z + 0.5 } : { x: x + 0.5, y: y + 0.5, z: z + 0.5 });
+        const wx = x0 + x, wz = z0 + z;
+        if (lightPoint[id] && torches.length < MAX_LIGHT_POINTS) {
+          torches.push(id === torch ? { x: wx + 0.5, y: y + 0.62, z: wz + 0.5 } : { x: wx + 0.5, y: y + 0.5, z: wz + 0.5 });
         }
-        if (id === MESH_INFO.torch) {
-          pushBoxTo(solid, x + 0.5, y + 0.32, z + 0.5, 0.16, 0.64, 0.16, TORCH_COLOR, null, TILE.torch);
-          continue;
+        if (id === torch) {
+          pushBoxTo(solid, wx + 0.5, y + 0.32, wz + 0.5, 0.16, 0.64, 0.16, TORCH_COLOR, null, TILE.torch);
+        } else if (id === info.water) {
+          meshWater(water, p, wx, y, wz, x0, z0);
+        } else {
+          meshCube(solid, id, p, wx, y, wz);
         }
-        const inner = x > x0 && x < x0 + CHUNK - 1 && z > z0 && z < z0 + CHUNK - 1 && y > 0 && y < H - 1;
-        meshCube(solid, water, id, x, y, z, inner);
       }
     }
   }
@@ -175,72 +194,97 @@ function meshChunk(e) {
   return { solid, water, torches };
 }
 
-// inner: the cell's neighbourhood is all in its (loaded) chunk, so the grid
-// can be read directly.
-function meshCube(solid, water, id, x, y, z, inner) {
-  const info = MESH_INFO;
-  const isWater = id === info.water;
-  const i = (y * D + z) * W + x;
-  let tone = -1; // computed once, for the first face drawn
-  for (let f = 0; f < 6; f++) {
-    const face = FACES[f], d = face.dir;
-    const nid = inner ? world[i + FACE_DELTA[f]] : meshIdAt(x + d[0], y + d[1], z + d[2]);
-    if (isWater) {
-      if (f === FACE_BOTTOM || nid === info.water || info.opaque[nid]) continue;
-    } else if (info.opaque[nid] || (nid === id && info.transparent[id])) {
-      continue;
+// Copies the chunk and its rim into `padded`, as the mesher sees them:
+// the chunk's own cells, and of the rim only what lies in loaded chunks.
+function padChunk(x0, z0) {
+  padded.fill(0);
+  for (let pz = 0; pz < PAD_X; pz++) {
+    const z = z0 - 1 + pz;
+    if (z < 0 || z >= D) continue;
+    const own = pz > 0 && pz <= CHUNK;
+    for (let from = 0; from < PAD_X;) {
+      if (!(own && from > 0 && from <= CHUNK) && !columnMeshed(x0 - 1 + from, z)) { from++; continue; }
+      let to = from + 1;
+      while (to < PAD_X && ((own && to > 0 && to <= CHUNK) || columnMeshed(x0 - 1 + to, z))) to++;
+      for (let y = 0; y < H; y++) {
+        const w = (y * D + z) * W + x0 - 1;
+        padded.set(world.subarray(w + from, w + to), ((y + 1) * PAD_X + pz) * PAD_X + from);
+      }
+      from = to;
     }
-    const c = face.corners;
-    let top0 = 1, top1 = 1, top2 = 1, top3 = 1;
-    let color = COLOR_WHITE;
-    let l0, l1, l2, l3;
-    if (isWater) {
-      if (f === FACE_TOP) {
-        top0 = top1 = top2 = top3 = WATER_SURFACE;
-        color = onShoreline(x, z) ? COLOR_SHORE_TOP : COLOR_WATER_TOP;
-      } else {
-        color = COLOR_WATER_SIDE;
-      }
-      l0 = l1 = l2 = l3 = face.shade;
-    } else {
-      if (info.leaves[id]) color = COLOR_LEAVES;
-      else if (id === info.sand && y <= WET_SAND_TOP) color = COLOR_WET_SAND;
-      else {
-        if (tone < 0) tone = 0.985 + 0.03 * hash3(x, y, z);
-        color = [tone, tone, tone, 1];
-      }
-      if (info.emissive[id]) {
-        l0 = l1 = l2 = l3 = GLOW_LIGHT;
-      } else {
-        const occ = inner ? OCCLUDER_DELTA[f] : CORNER_OCCLUDERS[f];
-        l0 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[0]));
-        l1 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[1]));
-        l2 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[2]));
-        l3 = face.shade * (1 - OCCLUSION_STEP * cornerOcclusion(inner, i, x, y, z, occ[3]));
-      }
-    }
-    // Only corners at the cell's top are lowered for a water surface.
-    const ya = c[0][1] ? top0 : 0, yb = c[1][1] ? top1 : 0, yc = c[2][1] ? top2 : 0, yd = c[3][1] ? top3 : 0;
-    (isWater ? water : solid).quadFlat(
-      x + c[0][0], y + ya, z + c[0][2], x + c[1][0], y + yb, z + c[1][2],
-      x + c[2][0], y + yc, z + c[2][2], x + c[3][0], y + yd, z + c[3][2],
-      info.tiles[id * 6 + f], color[0], color[1], color[2], color[3], l0, l1, l2, l3);
   }
 }
 
-// Opaque cells (0-3) around one corner: o holds grid offsets when inner,
-// else the three cells' (dx, dy, dz).
-function cornerOcclusion(inner, i, x, y, z, o) {
-  const op = MESH_INFO.opaque;
-  if (inner) return op[world[i + o[0]]] + op[world[i + o[1]]] + op[world[i + o[2]]];
-  return op[meshIdAt(x + o[0], y + o[1], z + o[2])] + op[meshIdAt(x + o[3], y + o[4], z + o[5])]
-    + op[meshIdAt(x + o[6], y + o[7], z + o[8])];
+function columnMeshed(x, z) {
+  return x >= 0 && x < W && loadedMask[(z >> CHUNK_SHIFT) * CHUNKS_X + (x >> CHUNK_SHIFT)] === 1;
+}
+
+// The six faces of a block (not water), each unless an opaque neighbour or
+// the same see-through block hides it, with its tone and corner shading.
+function meshCube(solid, id, p, x, y, z) {
+  const info = MESH_INFO, opaque = info.opaque;
+  const see = info.transparent[id] === 1;
+  let r, g, b, a;
+  if (info.leaves[id]) {
+    r = COLOR_LEAVES[0]; g = COLOR_LEAVES[1]; b = COLOR_LEAVES[2]; a = COLOR_LEAVES[3];
+  } else if (id === info.sand && y <= WET_SAND_TOP) {
+    r = COLOR_WET_SAND[0]; g = COLOR_WET_SAND[1]; b = COLOR_WET_SAND[2]; a = COLOR_WET_SAND[3];
+  } else {
+    r = -1; g = -1; b = -1; a = 1;  // the tone, once a face is drawn
+  }
+  const glow = info.emissive[id] === 1;
+  for (let f = 0; f < 6; f++) {
+    const nid = padded[p + FACE_DELTA[f]];
+    if (opaque[nid] || (see && nid === id)) continue;
+    if (r < 0) r = g = b = 0.985 + 0.03 * hash3(x, y, z);
+    let l0, l1, l2, l3;
+    if (glow) {
+      l0 = l1 = l2 = l3 = GLOW_LIGHT;
+    } else {
+      const o = OCCLUDER_DELTA[f], light = CORNER_LIGHT[f];
+      l0 = light[opaque[padded[p + o[0]]] + opaque[padded[p + o[1]]] + opaque[padded[p + o[2]]]];
+      l1 = light[opaque[padded[p + o[3]]] + opaque[padded[p + o[4]]] + opaque[padded[p + o[5]]]];
+      l2 = light[opaque[padded[p + o[6]]] + opaque[padded[p + o[7]]] + opaque[padded[p + o[8]]]];
+      l3 = light[opaque[padded[p + o[9]]] + opaque[padded[p + o[10]]] + opaque[padded[p + o[11]]]];
+    }
+    const c = FACES[f].corners;
+    solid.quadFlat(
+      x + c[0][0], y + c[0][1], z + c[0][2], x + c[1][0], y + c[1][1], z + c[1][2],
+      x + c[2][0], y + c[2][1], z + c[2][2], x + c[3][0], y + c[3][1], z + c[3][2],
+      info.tiles[id * 6 + f], r, g, b, a, l0, l1, l2, l3);
+  }
+}
+
+// Water: no bottom, nothing against water or opaque blocks; the top sits
+// 0.12 low and takes the shoreline colour where the lake thins out.
+function meshWater(water, p, x, y, z, x0, z0) {
+  const info = MESH_INFO, opaque = info.opaque;
+  for (let f = 0; f < 6; f++) {
+    if (f === FACE_BOTTOM) continue;
+    const nid = padded[p + FACE_DELTA[f]];
+    if (nid === info.water || opaque[nid]) continue;
+    const c = FACES[f].corners, shade = FACES[f].shade;
+    const top = f === FACE_TOP ? WATER_SURFACE : 1;
+    const color = f !== FACE_TOP ? COLOR_WATER_SIDE : onShoreline(x - x0 + 1, z - z0 + 1, x0, z0) ? COLOR_SHORE_TOP : COLOR_WATER_TOP;
+    water.quadFlat(
+      x + c[0][0], y + (c[0][1] ? top : 0), z + c[0][2], x + c[1][0], y + (c[1][1] ? top : 0), z + c[1][2],
+      x + c[2][0], y + (c[2][1] ? top : 0), z + c[2][2], x + c[3][0], y + (c[3][1] ? top : 0), z + c[3][2],
+      info.tiles[info.water * 6 + f], color[0], color[1], color[2], color[3], shade, shade, shade, shade);
+  }
 }
 
 // A water top on the shoreline: a dry column beside it, or at most one deep.
-function onShoreline(x, z) {
-  return waterDepthAt(x, z) <= 1 || waterDepthAt(x + 1, z) === 0 || waterDepthAt(x - 1, z) === 0
-    || waterDepthAt(x, z + 1) === 0 || waterDepthAt(x, z - 1) === 0;
+// px, pz: the column in the padded chunk.
+function onShoreline(px, pz, x0, z0) {
+  return depthOfColumn(px, pz, x0, z0) <= 1 || depthOfColumn(px + 1, pz, x0, z0) === 0
+    || depthOfColumn(px - 1, pz, x0, z0) === 0 || depthOfColumn(px, pz + 1, x0, z0) === 0
+    || depthOfColumn(px, pz - 1, x0, z0) === 0;
+}
+
+function depthOfColumn(px, pz, x0, z0) {
+  const k = pz * PAD_X + px;
+  if (rimDepth[k] < 0) rimDepth[k] = waterDepthAt(x0 - 1 + px, z0 - 1 + pz);
+  return rimDepth[k];
 }
 
 // Grass tufts and flowers that live only in the mesh, thinned by quality.

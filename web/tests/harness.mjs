@@ -82,15 +82,17 @@ export function useGame(test, options = {}) {
 // The same by hand, for the benchmarks: resolves with the env to pass to
 // openGame; stopGame(env) closes what it started. `fineTimers` gives
 // Firefox's performance.now() Chromium's fineness instead of whole
-// milliseconds.
+// milliseconds; `gpuCompositing` has Chromium compose the page through
+// SwiftShader as a phone composes it on its GPU, so that the page's
+// thread does not wait for each 3D frame to be read back.
 export async function startGame(options = {}, env = {}) {
-  const { sound = false, rooms = false, host = true, args = [], fineTimers = false } = Array.isArray(options) ? { args: options } : options;
+  const { sound = false, rooms = false, host = true, args = [], fineTimers = false, gpuCompositing = false } = Array.isArray(options) ? { args: options } : options;
   env.wants = { sound, rooms, fineTimers };
   if (host) {
     env.host = await startHost();
     env.url = env.host.url;
   }
-  env.browser = await CHROMIUM.launch({ sound, rooms, args });
+  env.browser = await CHROMIUM.launch({ sound, rooms, args, gpuCompositing });
   return env;
 }
 
@@ -118,6 +120,10 @@ export async function stopGame(env) {
 //               back (a cold start, for the benchmarks)
 //   engine      'chromium' unless given, or 'firefox' (no touch, clipboard
 //               or media features there; a download is taken from the page)
+//   cpuRate     Chromium only: the page's main thread runs this many times
+//               slower from before the load on (4 is a phone's profile)
+//   whileLoading  async function(page) run beside the navigation (input
+//               during start-up), awaited with it
 export async function openGame(env, options = {}) {
   const o = {
     query: LIGHT_2D, url: env.url, viewport: SMALL_VIEW, peerjs: 'package', initScripts: [],
@@ -126,7 +132,8 @@ export async function openGame(env, options = {}) {
   if (env.pinGPU && !env.gpuPinned && o.engine !== 'firefox') env.gpuPinned = pinGPU() > 0;
   const page = o.engine === 'firefox' ? await FIREFOX.open(env, o) : await CHROMIUM.open(env.browser, o);
   try {
-    await page.load(o.url + o.query);
+    if (o.cpuRate) await page.throttle(o.cpuRate);
+    await Promise.all([page.load(o.url + o.query), o.whileLoading && o.whileLoading(page)]);
     if (o.play) await page.click('#playBtn');
   } catch (e) {
     await page.close();
@@ -273,8 +280,9 @@ function contextKey(o) {
 }
 
 const CHROMIUM = {
-  launch({ sound, rooms, args }) {
-    const flags = [...LIGHT_ARGS, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args];
+  launch({ sound, rooms, args, gpuCompositing }) {
+    const light = gpuCompositing ? LIGHT_ARGS.filter((a) => a !== '--disable-gpu-compositing') : LIGHT_ARGS;
+    const flags = [...light, ...(sound ? SOUND_ARGS : []), ...(rooms ? ROOM_ARGS : []), ...args];
     return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_ARGS, ...flags] });
   },
 
@@ -375,7 +383,7 @@ class ChromiumPage extends GamePage {
   async close() {
     for (const [type, fn] of Object.entries(this.listeners)) this.pw.off(type, fn);
     try {
-      if (this.cdp) await this.cdp.detach();
+      if (this.cdp) await (await this.cdp).detach();
       for (const key of this.held.keys) await this.pw.keyboard.up(key);
       for (const button of this.held.buttons) await this.pw.mouse.up({ button });
     } catch (e) {
@@ -405,15 +413,34 @@ class ChromiumPage extends GamePage {
   // events come out with pointerType "touch"; resolves once the page has
   // handled the touch (moves wait for the page's next animation frame).
   async touch(type, points) {
-    if (!this.cdp) this.cdp = await this.context.newCDPSession(this.pw);
+    const cdp = await this.session();
     const touchType = { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type];
     await this.handled(TOUCH_POINTER_EVENTS[type], () =>
-      this.cdp.send('Input.dispatchTouchEvent', { type: touchType, touchPoints: points.map(([x, y], id) => ({ x, y, id })) }));
+      cdp.send('Input.dispatchTouchEvent', { type: touchType, touchPoints: points.map(([x, y], id) => ({ x, y, id })) }));
   }
 
   setViewport(width, height) { return this.pw.setViewportSize({ width, height }); }
   // A PNG of the viewport as the page shows it now.
   screenshot() { return this.pw.screenshot(); }
+
+  // A press and release at (x, y) sent at once: the promise settles when the
+  // page has taken them, which a busy page may put off (input at start-up).
+  async tapNow(x, y) {
+    const cdp = await this.session();
+    const send = (type) => cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    await Promise.all([send('mousePressed'), send('mouseReleased')]);
+  }
+
+  // The main thread runs rate times slower (1: at full speed again).
+  async throttle(rate) {
+    await (await this.session()).send('Emulation.setCPUThrottlingRate', { rate });
+  }
+
+  // The page's DevTools session (a promise of it), made on first use.
+  session() {
+    this.cdp ||= this.context.newCDPSession(this.pw);
+    return this.cdp;
+  }
 
   // Hands a file { name, bytes } to the file input as if the player chose it.
   chooseFile(selector, { name, bytes }) {
@@ -605,6 +632,8 @@ class FirefoxPage extends GamePage {
     await input.dispose();
   }
 
+  throttle() { throw new Error('Firefox has no CPU throttling'); }
+  tapNow(x, y) { return this.pp.mouse.click(x, y); }
   tap() { throw new Error('the page tests emulate touch in Chromium only'); }
   touch() { throw new Error('the page tests emulate touch in Chromium only'); }
 

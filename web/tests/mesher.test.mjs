@@ -2,7 +2,7 @@
 // and at the window's edge), water, light points, corner shading, tufts.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, withGame } from './harness.mjs';
+import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
 
 const env = useGame(test);
 
@@ -98,3 +98,110 @@ test('tufts follow the quality: only flowers in "leve", more in "ultra", none of
     assert.ok(counts[q].span[0] > 97 && counts[q].span[1] < 111, q + ': tufts stay on the inner 14 x 14 columns');
   }
 }));
+
+// Every byte each chunk buffer was last given, kept on the GL buffer objects.
+const CAPTURE_UPLOADS = () => {
+  for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+    const bind = C.prototype.bindBuffer, data = C.prototype.bufferData;
+    C.prototype.bindBuffer = function (target, buf) {
+      (this.__bound ||= {})[target] = buf;
+      return bind.call(this, target, buf);
+    };
+    C.prototype.bufferData = function (target, src, usage) {
+      const b = this.__bound && this.__bound[target];
+      if (b && src && src.buffer) b.__bytes = new Uint8Array(src.buffer, src.byteOffset, src.byteLength).slice();
+      return data.call(this, target, src, usage);
+    };
+  }
+};
+
+// In the page: FNV-1a per loaded chunk of what its buffers hold (vertices,
+// indices, draw counts) and its light points, in chunk-key order.
+const MESH_HELPERS = () => {
+  const fnv = (h, bytes) => {
+    for (let k = 0; k < bytes.length; k++) h = Math.imul(h ^ bytes[k], 16777619) >>> 0;
+    return h;
+  };
+  const text = (s) => new TextEncoder().encode(s);
+  window.chunkPrints = () => Object.keys(loadedChunks).sort().map((key) => {
+    const e = loadedChunks[key];
+    let h = 2166136261;
+    for (const b of [e.solidBuf, e.waterBuf]) {
+      h = fnv(fnv(h, b.vbo.__bytes), b.ibo.__bytes);
+      h = fnv(h, text(b.count + ',' + b.big));
+    }
+    return fnv(h, text(JSON.stringify(e.torches)));
+  });
+  window.fullPrints = () => {
+    markAllChunksDirty();
+    rebuildMesh();
+    return window.chunkPrints();
+  };
+  window.windowPrint = (prints) => fnv(2166136261, new Uint8Array(new Uint32Array(prints).buffer));
+};
+
+// Edits around the start window (chunks 0-2 x 0-2, at the world's corner)
+// and how many chunks each re-meshes. `at`: 'top' places on the ground,
+// 'dig' removes the ground's top block, a number is the height itself.
+const EDITS = [
+  { name: 'the world corner', x: 0, z: 0, at: 'dig', block: null, remeshed: 1 },
+  { name: 'on the world corner', x: 0, z: 0, at: 'top', block: 'stone', remeshed: 1 },
+  { name: 'the world border', x: 0, z: 20, at: 'top', block: 'glass', remeshed: 1 },
+  { name: 'the world border at a chunk edge', x: 20, z: 0, at: 'dig', block: null, remeshed: 1 },
+  { name: 'a chunk corner, placed', x: 16, z: 16, at: 'top', block: 'stone', remeshed: 4 },
+  { name: 'a chunk corner, dug', x: 15, z: 15, at: 'dig', block: null, remeshed: 4 },
+  { name: 'a chunk corner, a torch', x: 31, z: 32, at: 'top', block: 'torch', remeshed: 4 },
+  { name: 'a chunk corner on the world border', x: 16, z: 0, at: 'top', block: 'leaves', remeshed: 2 },
+  { name: 'an edge between chunks along x', x: 16, z: 8, at: 'top', block: 'stone', remeshed: 2 },
+  { name: 'an edge between chunks along z', x: 24, z: 31, at: 'dig', block: null, remeshed: 2 },
+  { name: 'leaves at an edge', x: 15, z: 30, at: 'top', block: 'leaves', remeshed: 2 },
+  { name: 'a chunk inside', x: 24, z: 24, at: 'top', block: 'stone', remeshed: 1 },
+  { name: 'grass with a tuft inside a chunk', x: 20, z: 40, at: 'dig', block: null, remeshed: 1 },
+  { name: 'the window edge beside an unloaded chunk', x: 47, z: 40, at: 'top', block: 'stone', remeshed: 1 },
+  { name: 'the window edge dug', x: 40, z: 47, at: 'dig', block: null, remeshed: 1 },
+  { name: 'stone in the lake on a chunk edge', x: 32, z: 35, at: 4, block: 'stone', remeshed: 2 },
+  { name: 'water taken from the lake beside a chunk edge', x: 31, z: 30, at: 4, block: null, remeshed: 2 },
+  { name: 'water poured on land at a chunk edge', x: 16, z: 20, at: 'top', block: 'water', remeshed: 2 },
+  { name: 'the top layer at a chunk corner', x: 16, z: 32, at: 21, block: 'stone', remeshed: 4 },
+  { name: 'the bottom layer at an edge', x: 32, z: 17, at: 0, block: null, remeshed: 2 },
+];
+
+// The window's mesh as a fresh page makes it, per quality, and after the
+// edits above: pinned, so a faster mesher must give the same bytes.
+const START_PRINTS = { leve: 1764922927, bonito: 4121162365, ultra: 413692747 };
+const EDITED_PRINT = 2050662982;
+
+test('chunk meshes are byte-identical to a full re-mesh after edits at corners, edges and borders, and only the chunks that can see the edit are re-meshed', () =>
+  withGame(env, { query: WEBGL, viewport: VIEW_3D, initScripts: [CAPTURE_UPLOADS], helpers: MESH_HELPERS }, async (page) => {
+    const r = await page.evaluate((edits) => {
+      const start = {};
+      for (const q of ['leve', 'bonito', 'ultra']) {
+        setQuality(q, false, false);
+        start[q] = window.windowPrint(window.fullPrints());
+      }
+      let remeshed = 0;
+      const inner = window.rebuildChunkMesh;
+      window.rebuildChunkMesh = (e) => { remeshed++; inner(e); };
+      const out = [];
+      for (const c of edits) {
+        const gy = groundHeight(c.x, c.z);
+        const y = c.at === 'top' ? gy : c.at === 'dig' ? gy - 1 : c.at;
+        remeshed = 0;
+        window.__tramo.setBlock(c.x, y, c.z, c.block);
+        rebuildMesh();
+        const count = remeshed;
+        const after = window.chunkPrints();
+        const full = window.fullPrints();
+        out.push({ name: c.name, count, stale: full.flatMap((p, k) => (p === after[k] ? [] : [Object.keys(loadedChunks).sort()[k]])) });
+      }
+      window.rebuildChunkMesh = inner;
+      return { start, out, edited: window.windowPrint(window.fullPrints()), keys: Object.keys(loadedChunks).sort() };
+    }, EDITS);
+    assert.deepEqual(r.keys, ['0,0', '0,1', '0,2', '1,0', '1,1', '1,2', '2,0', '2,1', '2,2']);
+    assert.deepEqual(r.start, START_PRINTS, 'the start window as it always was');
+    for (const [k, c] of EDITS.entries()) {
+      assert.deepEqual(r.out[k].stale, [], c.name + ': chunks left different from a full re-mesh');
+      assert.equal(r.out[k].count, c.remeshed, c.name + ': chunks re-meshed');
+    }
+    assert.equal(r.edited, EDITED_PRINT, 'the edited window as it always was');
+  }));

@@ -286,7 +286,7 @@ eachEngine(test, 'two builds of the world are byte-identical, and a new game res
   }, { engine });
 });
 
-eachEngine(test, 'setBlock records, marks five chunks and is saved soon after; an edit just before a reload is kept', async (engine) => {
+eachEngine(test, 'setBlock records, marks the chunk that shows the cell and is saved soon after; an edit just before a reload is kept', async (engine) => {
   await withGame(async (page) => {
     const r = await page.evaluate((key) => {
       const sent = [];
@@ -301,7 +301,7 @@ eachEngine(test, 'setBlock records, marks five chunks and is saved soon after; a
       setBlock(3, 22, 3, 'stone');
       return { dirty, marked, sent, edits: { ...edits }, savedAtOnce: localStorage.getItem(key) };
     }, EDITS_KEY);
-    assert.deepEqual(r.dirty, ['0,1', '1,0', '1,1', '1,2', '2,1']);
+    assert.deepEqual(r.dirty, ['1,1']);
     assert.equal(r.marked, true);
     assert.deepEqual(r.sent, [[24, 8, 24, 'glowstone']], 'remote and outside edits are not sent');
     assert.deepEqual(r.edits, { '24,8,24': 'glowstone', '13,6,13': '' });
@@ -411,10 +411,13 @@ test('the chunk window slides inward at the edges and swaps only what leaves', a
       const same = keys();
       meshDirty = false;
       out.border = [move(20, 40), keys().join() === same.join(), meshDirty, $('chunkTag').textContent];
-      // A change inside a chunk still marks its side neighbours, not the diagonals.
-      for (const e of Object.values(loadedChunks)) e.dirty = false;
-      markChunkDirty(24, 40);
-      out.marked = Object.values(loadedChunks).filter((e) => e.dirty).map((e) => chunkKey(e.cx, e.cz)).sort();
+      // A change marks the chunks whose meshes read the cell: inside a chunk
+      // its own, on an edge the side neighbour too, at a corner also the diagonal.
+      out.marked = [[24, 40], [16, 40], [16, 47]].map(([x, z]) => {
+        for (const e of Object.values(loadedChunks)) e.dirty = false;
+        markChunkDirty(x, z);
+        return Object.values(loadedChunks).filter((e) => e.dirty).map((e) => chunkKey(e.cx, e.cz)).sort();
+      });
       out.inLoaded = [inLoadedChunk(47, 47), inLoadedChunk(48, 47), inLoadedChunk(-3, 20)];
       window.__tramo.teleport(185, 90);
       out.teleport = [window.__tramo.state().center, player.y === groundHeight(185, 90)];
@@ -428,7 +431,7 @@ test('the chunk window slides inward at the edges and swaps only what leaves', a
     assert.deepEqual(r.cross, { gone: ['5,5', '5,6', '5,7'], came: ['8,5', '8,6', '8,7'], kept: true });
     assert.equal(r.diagonal, 5);
     assert.deepEqual(r.border, [true, true, true, '🧩 Chunk 1,2 · 9 chunks']);
-    assert.deepEqual(r.marked, ['0,2', '1,1', '1,2', '1,3', '2,2']);
+    assert.deepEqual(r.marked, [['1,2'], ['0,2', '1,2'], ['0,2', '0,3', '1,2', '1,3']]);
     assert.deepEqual(r.inLoaded, [true, false, true]);
     assert.deepEqual(r.teleport, [{ cx: 11, cz: 5 }, true]);
   });

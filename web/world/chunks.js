@@ -33,13 +33,17 @@ export function inLoadedChunk(x, z) {
   return Object.hasOwn(loadedChunks, chunkKey(c.cx, c.cz));
 }
 
-// The chunk and its four side neighbours: a face on a chunk border belongs
-// to the neighbour's mesh too.
+// Every loaded chunk whose mesh reads the cell: a chunk's faces and corner
+// shading look one cell past its own columns, so a cell on a chunk's edge
+// also changes the side neighbour's mesh, and a corner cell the diagonal
+// one's. A cell further in changes only its own chunk.
 export function markChunkDirty(x, z) {
-  const c = chunkOfPos(x, z);
-  for (const [dx, dz] of [[0, 0], [1, 0], [-1, 0], [0, 1], [0, -1]]) {
-    const e = loadedChunks[chunkKey(c.cx + dx, c.cz + dz)];
-    if (e) e.dirty = true;
+  for (let dx = -1; dx <= 1; dx++) {
+    for (let dz = -1; dz <= 1; dz++) {
+      const c = chunkOfPos(x + dx, z + dz);
+      const e = loadedChunks[chunkKey(c.cx, c.cz)];
+      if (e) e.dirty = true;
+    }
   }
 }
 
