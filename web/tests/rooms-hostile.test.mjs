@@ -2,6 +2,7 @@
 // loopback WebRTC: raw bytes the library would choke on, a world too large
 // for its packer, records that cannot be sent on, floods of valid messages,
 // players who are not in the room, and names that hide or reorder text.
+// The message checks themselves are in room-messages.rules.test.mjs.
 /* global sendCrafted -- helpers the test puts into the page */
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -135,11 +136,9 @@ test('a yaw of 1e20 is kept as an angle and the room stays open; any height a fl
     await joinRoom(bia, code, 'Bia');
     const seen = await bia.evaluate((id) => remotes[id], anaId);
     assert.deepEqual([seen.y, seen.yaw], [5000.5, r.yaw]);
-    // A turn and a half more than half a turn is the same way to look.
+    // Relayed on to the other guest as checked.
     await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { y: 1e15, yaw: 3 * Math.PI + 0.5, walk: 2 * Math.PI + 1 })));
     await bia.waitForFunction((id) => remotes[id].y === 1e15, anaId);
-    const turned = await bia.evaluate((id) => [remotes[id].yaw, remotes[id].walk], anaId);
-    assert.ok(Math.abs(turned[0] - (0.5 - Math.PI)) < 1e-9 && Math.abs(turned[1] - 1) < 1e-9, String(turned));
     await assertNoErrors(assert, host, ana, bia);
   } finally {
     await closePages(host, ana, bia);
@@ -239,7 +238,7 @@ test('a welcome that cannot be sent is told once and the guest hears at once tha
 // Right-to-left override, zero-width space and joiner, NUL, a line separator.
 const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
 
-test('names from peers and from mods lose the characters that hide or reorder text', async () => {
+test('a name from a peer loses the characters that hide or reorder text before the room list shows it', async () => {
   const host = await roomPage(env);
   const ana = await roomPage(env);
   try {
@@ -247,12 +246,6 @@ test('names from peers and from mods lose the characters that hide or reorder te
     const anaId = await joinRoom(ana, code, HIDING);
     assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
     assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
-    await ana.evaluate((name) => mp.hostConn.send(Object.assign(mpMyState(), { name: name + '\u2066xxxxxxxxxxxxxx' })), HIDING);
-    await host.waitForFunction((id) => remotes[id].name !== 'Ana Lu', anaId);
-    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu' + 'x'.repeat(8));
-
-    const mod = await host.evaluate((name) => normalizeModData({ name: name + '!', author: '\u202dTavu\ufeff', desc: 'a\u0007b' }), HIDING);
-    assert.deepEqual([mod.name, mod.author, mod.desc], ['Ana Lu!', 'Tavu', 'ab']);
     await assertNoErrors(assert, host, ana);
   } finally {
     await closePages(host, ana);
