@@ -39,11 +39,12 @@ const RAW_ATTACKS = [
 // Sent as text: an unpacker reading it as bytes would allocate this many.
 const TEXT_ATTACK = '4000000000';
 
-// In the page: every message of the list over the connection's data
-// channel as it is, past the library's sending.
+// In the page: every message of the list (each in Base64: megabytes of
+// bytes as arrays of numbers take a minute to hand to the page) over the
+// connection's data channel as it is, past the library's sending.
 function sendRaw({ to, list, text }) {
   const conn = to === 'host' ? mp.hostConn : mp.conns[to];
-  for (const bytes of list) conn.dataChannel.send(new Uint8Array(bytes));
+  for (const b64 of list) conn.dataChannel.send(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
   if (text) conn.dataChannel.send(text);
 }
 
@@ -55,7 +56,7 @@ test('raw bytes that would freeze, fill or break a page are dropped unread, on t
     const code = await createRoom(host, 'Dona');
     const anaId = await joinRoom(ana, code, 'Ana');
     const biaId = await joinRoom(bia, code, 'Bia');
-    const every = RAW_ATTACKS.flatMap(([, list]) => list);
+    const every = RAW_ATTACKS.flatMap(([, list]) => list).map((bytes) => Buffer.from(bytes).toString('base64'));
 
     // A guest against the host, then a good block that shows the host still reads.
     await ana.evaluate(sendRaw, { to: 'host', list: every, text: TEXT_ATTACK });
@@ -120,13 +121,19 @@ for (const engine of ENGINES) {
 // packer would refuse (a whole number beyond 64 bits), as a crafted peer can.
 const CRAFTING = () => { window.sendCrafted = (msg) => mp.hostConn.dataChannel.send(packMessage(msg)); };
 
-test('a yaw of 1e20 is kept as an angle and the room stays open; any height a flyer reaches is followed', async () => {
+// Right-to-left override, zero-width space and joiner, NUL, a line separator.
+const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
+
+test('a yaw of 1e20 is kept as an angle and the room stays open; any height a flyer reaches is followed; names lose hiding characters', async () => {
   const host = await roomPage(env);
   const ana = await roomPage(env, { initScript: CRAFTING });
   const bia = await roomPage(env);
   try {
     const code = await createRoom(host, 'Dona');
-    const anaId = await joinRoom(ana, code, 'Ana');
+    // A name from a peer loses the characters that hide or reorder text.
+    const anaId = await joinRoom(ana, code, HIDING);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
     await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { yaw: 1e20, walk: -1e300, y: 5000.5 })));
     await host.waitForFunction((id) => remotes[id].y === 5000.5, anaId);
     const r = await host.evaluate((id) => remotes[id], anaId);
@@ -232,22 +239,5 @@ test('a welcome that cannot be sent is told once and the guest hears at once tha
     await assertNoErrors(assert, host, guest);
   } finally {
     await closePages(host, guest);
-  }
-});
-
-// Right-to-left override, zero-width space and joiner, NUL, a line separator.
-const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
-
-test('a name from a peer loses the characters that hide or reorder text before the room list shows it', async () => {
-  const host = await roomPage(env);
-  const ana = await roomPage(env);
-  try {
-    const code = await createRoom(host, 'Dona');
-    const anaId = await joinRoom(ana, code, HIDING);
-    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
-    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
-    await assertNoErrors(assert, host, ana);
-  } finally {
-    await closePages(host, ana);
   }
 });
