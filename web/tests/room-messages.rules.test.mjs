@@ -5,6 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { checkMessage } from '../online/room-messages.js';
 import { normalizeModData } from '../mods/model.js';
+import { UNPACKABLE_POS, BAD_POS, BAD_BLOCKS } from './room-cases.mjs';
 
 // Right-to-left override, zero-width space and joiner, NUL, a line separator.
 const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
@@ -30,4 +31,14 @@ test('names from peers and from mods lose the characters that hide or reorder te
   assert.equal(checkMessage({ ...POS, name: HIDING + '\u2066xxxxxxxxxxxxxx' }).name, 'Ana Lu' + 'x'.repeat(8));
   const mod = normalizeModData({ name: HIDING + '!', author: '\u202dTavu\ufeff', desc: 'a\u0007b' });
   assert.deepEqual([mod.name, mod.author, mod.desc], ['Ana Lu!', 'Tavu', 'ab']);
+});
+
+test('positions and blocks with any field out of place are dropped whole; good ones come back clean', () => {
+  const good = { ...POS, name: 'Ana', color: 1, extra: 'x' };
+  assert.deepEqual(checkMessage(good), { t: 'pos', x: 20.5, y: 9, z: 30.5, yaw: 0, walk: 0, moving: false, form: 'normal',
+    link: false, size: 1, name: 'Ana', color: 1 });
+  for (const [what, change] of [...UNPACKABLE_POS, ...BAD_POS]) assert.equal(checkMessage({ ...good, ...change }), null, what);
+  assert.deepEqual(checkMessage({ t: 'block', x: 61, y: 20, z: 60, type: 'glass', id: 'ana' }),
+    { t: 'block', x: 61, y: 20, z: 60, type: 'glass', id: 'ana' });
+  for (const b of BAD_BLOCKS) assert.equal(checkMessage({ t: 'block', ...b }), null, JSON.stringify(b));
 });
