@@ -1,5 +1,6 @@
-// The recipe table, the craft panel, the backpack and the house chest,
-// through real clicks on the panels and, for the rules, the page's state.
+// The craft panel, the backpack and the house chest, through real clicks on
+// the panels and, for the rules, the page's state. The recipe table itself
+// is in crafting.rules.test.mjs.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
@@ -8,28 +9,6 @@ import { withPlay } from './rules-fixtures.mjs';
 const env = useGame(test);
 
 const FAR_FROM_TABLES = 'window.__tramo.setPos(40.5, groundHeight(40, 60), 60.5)';
-
-test('the recipe table holds 73 recipes in order, with the generated tools and wood variants', async () => {
-  await withPlay(env, async (page) => {
-    const r = await page.evaluate(() => ({
-      n: RECIPES.length,
-      names: [0, 4, 36, 37, 41, 52, 53, 59, 60, 66, 72].map((i) => RECIPES[i].name),
-      stonePick: RECIPES[37],
-      spruce: RECIPES[53],
-      tools: RECIPES.filter((x) => x.tool).length,
-      unknown: RECIPES.flatMap((x) => [...Object.keys(x.cost), ...Object.keys(x.give || {})]).filter((k) => !ITEM_LABEL[k]),
-    }));
-    assert.equal(r.n, 73);
-    assert.deepEqual(r.names, ['Tábuas ×4', 'Picareta de madeira', 'Bloco de grama', 'Picareta de pedra', 'Picareta de ferro',
-      'Espada de diamante', 'Tábuas de pinheiro ×4', 'Tábuas de cerejeira ×4', 'Tábuas de bambu ×2', 'Pedra luminosa', 'Abóbora']);
-    assert.deepEqual(r.stonePick, { name: 'Picareta de pedra', icon: '⛏', cost: { stick: 2, stone: 3 }, tool: 'pick', level: 2,
-      table: true, desc: 'Ferramenta nível 2: mais rápida e dura mais!' });
-    assert.deepEqual(r.spruce, { name: 'Tábuas de pinheiro ×4', icon: '🟫', cost: { sprucelog: 1 }, give: { spruceplanks: 4 },
-      table: false, desc: 'Madeira nova pra construir!' });
-    assert.equal(r.tools, 23);
-    assert.deepEqual(r.unknown, []);
-  });
-});
 
 test('crafting: the table-nearby rule, missing parts, owned-tool blocking, and creative still pays', async () => {
   await withPlay(env, async (page) => {

@@ -1,74 +1,12 @@
-// Player physics: walking, jumping, falling, collisions, flying, swimming,
-// oxygen and damage, driven by real key events and the step hook.
+// Player physics on the page: falls, damage, breath, the block body in the
+// water and what the page shows of it, through the step hook. Walking,
+// jumping, collisions, flying and swimming are in player.rules.test.mjs.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame } from './harness.mjs';
 import { bodyPage, flatArena, fillWater, steps, near } from './body-fixtures.mjs';
 
 const env = useGame(test);
-
-test('walking on flat ground reaches 5.4 blocks/s, times the speed mod', async () => {
-  const page = await bodyPage(env);
-  const start = await flatArena(page);
-  await page.evaluate(() => { camYaw = 0; });
-  await page.keyboard.down('KeyW');
-  await steps(page, 60);
-  const a = await steps(page, 60);
-  const speed = Math.hypot(a.vx, a.vz);
-  near(speed, 5.4, 0.01, 'walking speed');
-  near(a.vz, 5.4, 0.01, 'forward is +z at yaw 0');
-  assert.ok(a.z - start.z > 5.4 * 1.6, `walked ${a.z - start.z} in 2 s`);
-  near(a.y, start.y, 1e-9, 'stays on the floor');
-  await page.evaluate(() => { effMods.speed = 1.5; window.__tramo.setPos(72.5, 6, 62.5); });
-  const b = await steps(page, 60);
-  near(Math.hypot(b.vx, b.vz), 8.1, 0.01, 'with the speed mod');
-  await page.keyboard.up('KeyW');
-  await page.keyboard.down('KeyD');
-  await page.evaluate(() => { effMods.speed = 1; window.__tramo.setPos(72.5, 6, 72.5); });
-  const c = await steps(page, 60);
-  near(c.vx, -5.4, 0.01, 'D walks to the screen right, -x at yaw 0');
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
-test('a jump rises about 1.6 blocks, higher with the jump mod, and clears one block but not two', async () => {
-  const page = await bodyPage(env);
-  const start = await flatArena(page);
-  const apex = (jumpMod) => page.evaluate((jumpMod) => {
-    effMods.jump = jumpMod;
-    window.__tramo.setPos(72.5, 6, 72.5);
-    player.onGround = true;
-    let top = player.y;
-    window.__tramo.step(1 / 60, false, true);
-    for (let i = 0; i < 200; i++) { window.__tramo.step(1 / 60); top = Math.max(top, player.y); }
-    return { rise: top - 6, landed: player.onGround, y: player.y };
-  }, jumpMod);
-  const plain = await apex(1);
-  near(plain.rise, 1.6, 0.01, 'rise with default mods');
-  assert.ok(plain.landed && plain.y === start.y, 'lands back on the floor');
-  const modded = await apex(2);
-  near(modded.rise, (8.9 * 2 ** 0.72) ** 2 / 52, 0.15, 'rise with jump x2');
-  // A one-block step ahead is climbed by walking and jumping; two are not.
-  const climb = (height) => page.evaluate((height) => {
-    effMods.jump = 1;
-    for (let y = 6; y < 6 + height; y++) for (let z = 74; z < 84; z++) for (let x = 60; x < 84; x++) setBlockRaw(x, y, z, 'stone');
-    window.__tramo.setPos(72.5, 6, 72.5);
-    player.onGround = true;
-    camYaw = 0;
-    keys.KeyW = true;
-    for (let i = 0; i < 90; i++) window.__tramo.step(1 / 60, false, true);
-    keys.KeyW = false;
-    for (let i = 0; i < 90; i++) window.__tramo.step(1 / 60);
-    return { y: player.y, z: player.z };
-  }, height);
-  const one = await climb(1);
-  assert.equal(one.y, 7, 'on top of the one-block step');
-  assert.ok(one.z > 74, 'and past its edge');
-  await flatArena(page);
-  const two = await climb(2);
-  assert.ok(two.z < 74, `stopped before the two-block wall (z ${two.z})`);
-  await page.close();
-});
 
 test('falls land on the floor; from 5 blocks the landing hurts 2, 1 with 3 armour points', async () => {
   const page = await bodyPage(env);
@@ -169,92 +107,6 @@ test('damage: once per 0.8 s, armour absorbs, fainting sends the player home', a
   assert.equal(r.pauseAfterAbsorbed, 8, 'an absorbed hit still starts the pause');
   assert.deepEqual(r.fainted, { health: 10, hunger: 55, x: await page.evaluate(() => spawnPos.x), toast: '💫 Você desmaiou e acordou na casinha!' });
   assert.equal(r.adventure, 10);
-  await page.close();
-});
-
-test('walls and ceilings stop the body just short of the block', async () => {
-  const page = await bodyPage(env);
-  await flatArena(page);
-  const r = await page.evaluate(() => {
-    for (let y = 6; y < 9; y++) for (let z = 60; z < 84; z++) setBlockRaw(75, y, z, 'stone');
-    camYaw = Math.PI / 2;  // facing +x
-    keys.KeyW = true;
-    for (let i = 0; i < 120; i++) window.__tramo.step(1 / 60);
-    keys.KeyW = false;
-    const wall = { x: player.x, vx: player.vx };
-    window.__tramo.setPos(66.5, 6, 66.5);
-    setBlockRaw(66, 8, 66, 'stone');  // two blocks above the floor: the head hits it
-    player.onGround = true;
-    window.__tramo.step(1 / 60, false, true);
-    let top = player.y;
-    for (let i = 0; i < 60; i++) { window.__tramo.step(1 / 60); top = Math.max(top, player.y); }
-    return { wall, top, y: player.y };
-  });
-  near(r.wall.x, 75 - 0.32 - 0.001, 1e-9, 'against the wall');
-  assert.equal(r.wall.vx, 0);
-  near(r.top, 8 - 1.95 - 0.001, 1e-9, 'head just under the ceiling');
-  assert.equal(r.y, 6, 'back on the floor');
-  await page.close();
-});
-
-test('creative flies and collides; spectator flies through blocks; below y = 1 the player is put back on the ground', async () => {
-  const page = await bodyPage(env);
-  await flatArena(page);
-  await page.evaluate(() => {
-    gameMode = 'creative';
-    for (let y = 6; y < 12; y++) for (let z = 60; z < 84; z++) setBlockRaw(75, y, z, 'stone');
-  });
-  await page.keyboard.down('Space');
-  const up = await steps(page, 60);
-  near(up.vy, 7.5, 0.01, 'flying up');
-  await page.keyboard.up('Space');
-  const hover = await steps(page, 60);
-  near(hover.vy, 0, 0.01, 'no gravity in flight');
-  await page.keyboard.down('ShiftLeft');
-  const down = await steps(page, 30);
-  assert.ok(down.vy < -7, `flying down ${down.vy}`);
-  await page.keyboard.up('ShiftLeft');
-  const fly = (mode) => page.evaluate((mode) => {
-    gameMode = mode;
-    window.__tramo.setPos(70.5, 7, 70.5);
-    camYaw = Math.PI / 2;
-    keys.KeyW = true;
-    for (let i = 0; i < 90; i++) window.__tramo.step(1 / 60);
-    keys.KeyW = false;
-    return { x: player.x, speed: Math.hypot(player.vx, player.vz) };
-  }, mode);
-  const creative = await fly('creative');
-  near(creative.x, 75 - 0.321, 1e-9, 'creative stops at the wall');
-  const spectator = await fly('spectator');
-  assert.ok(spectator.x > 78, `spectator passed through to x ${spectator.x}`);
-  near(spectator.speed, 9, 0.01, 'flying speed');
-  const rescued = await page.evaluate(() => {
-    window.__tramo.setPos(80.5, -3, 80.5);
-    window.__tramo.step(1 / 60);
-    return { y: player.y, vy: player.vy, ground: groundHeight(80.5, 80.5) };
-  });
-  assert.equal(rescued.y, rescued.ground);
-  assert.equal(rescued.vy, 0);
-  await page.close();
-});
-
-test('swimming: buoyancy, 3.348 blocks/s, swimming up and diving', async () => {
-  const page = await bodyPage(env);
-  await fillWater(page);
-  await page.evaluate(() => window.__tramo.setPos(72.5, 3, 72.5));
-  const floated = await steps(page, 300);
-  const state = await page.evaluate(() => window.__tramo.waterState());
-  assert.ok(state.inWater && !state.headUnder, 'floating with the head out');
-  near(floated.y, 8.88 - 1.28, 0.05, 'rest height under the surface');
-  const dive = await steps(page, 40, { dive: true });
-  near(dive.vy, -3, 0.05, 'diving');
-  assert.ok(dive.y < 6, `dived to ${dive.y}`);
-  await steps(page, 120, { dive: true });
-  const up = await steps(page, 60, { jump: true });
-  near(up.vy, 3.35, 0.01, 'swimming up');
-  await page.evaluate(() => { camYaw = 0; keys.KeyW = true; });
-  const swim = await steps(page, 60);
-  near(Math.hypot(swim.vx, swim.vz), 3.348, 0.01, 'swimming speed');
   await page.close();
 });
 

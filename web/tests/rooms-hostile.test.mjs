@@ -2,6 +2,7 @@
 // loopback WebRTC: raw bytes the library would choke on, a world too large
 // for its packer, records that cannot be sent on, floods of valid messages,
 // players who are not in the room, and names that hide or reorder text.
+// The message checks themselves are in room-messages.rules.test.mjs.
 /* global sendCrafted -- helpers the test puts into the page */
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -38,11 +39,12 @@ const RAW_ATTACKS = [
 // Sent as text: an unpacker reading it as bytes would allocate this many.
 const TEXT_ATTACK = '4000000000';
 
-// In the page: every message of the list over the connection's data
-// channel as it is, past the library's sending.
+// In the page: every message of the list (each in Base64: megabytes of
+// bytes as arrays of numbers take a minute to hand to the page) over the
+// connection's data channel as it is, past the library's sending.
 function sendRaw({ to, list, text }) {
   const conn = to === 'host' ? mp.hostConn : mp.conns[to];
-  for (const bytes of list) conn.dataChannel.send(new Uint8Array(bytes));
+  for (const b64 of list) conn.dataChannel.send(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
   if (text) conn.dataChannel.send(text);
 }
 
@@ -54,7 +56,7 @@ test('raw bytes that would freeze, fill or break a page are dropped unread, on t
     const code = await createRoom(host, 'Dona');
     const anaId = await joinRoom(ana, code, 'Ana');
     const biaId = await joinRoom(bia, code, 'Bia');
-    const every = RAW_ATTACKS.flatMap(([, list]) => list);
+    const every = RAW_ATTACKS.flatMap(([, list]) => list).map((bytes) => Buffer.from(bytes).toString('base64'));
 
     // A guest against the host, then a good block that shows the host still reads.
     await ana.evaluate(sendRaw, { to: 'host', list: every, text: TEXT_ATTACK });
@@ -119,13 +121,19 @@ for (const engine of ENGINES) {
 // packer would refuse (a whole number beyond 64 bits), as a crafted peer can.
 const CRAFTING = () => { window.sendCrafted = (msg) => mp.hostConn.dataChannel.send(packMessage(msg)); };
 
-test('a yaw of 1e20 is kept as an angle and the room stays open; any height a flyer reaches is followed', async () => {
+// Right-to-left override, zero-width space and joiner, NUL, a line separator.
+const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
+
+test('a yaw of 1e20 is kept as an angle and the room stays open; any height a flyer reaches is followed; names lose hiding characters', async () => {
   const host = await roomPage(env);
   const ana = await roomPage(env, { initScript: CRAFTING });
   const bia = await roomPage(env);
   try {
     const code = await createRoom(host, 'Dona');
-    const anaId = await joinRoom(ana, code, 'Ana');
+    // A name from a peer loses the characters that hide or reorder text.
+    const anaId = await joinRoom(ana, code, HIDING);
+    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
+    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
     await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { yaw: 1e20, walk: -1e300, y: 5000.5 })));
     await host.waitForFunction((id) => remotes[id].y === 5000.5, anaId);
     const r = await host.evaluate((id) => remotes[id], anaId);
@@ -135,11 +143,9 @@ test('a yaw of 1e20 is kept as an angle and the room stays open; any height a fl
     await joinRoom(bia, code, 'Bia');
     const seen = await bia.evaluate((id) => remotes[id], anaId);
     assert.deepEqual([seen.y, seen.yaw], [5000.5, r.yaw]);
-    // A turn and a half more than half a turn is the same way to look.
+    // Relayed on to the other guest as checked.
     await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { y: 1e15, yaw: 3 * Math.PI + 0.5, walk: 2 * Math.PI + 1 })));
     await bia.waitForFunction((id) => remotes[id].y === 1e15, anaId);
-    const turned = await bia.evaluate((id) => [remotes[id].yaw, remotes[id].walk], anaId);
-    assert.ok(Math.abs(turned[0] - (0.5 - Math.PI)) < 1e-9 && Math.abs(turned[1] - 1) < 1e-9, String(turned));
     await assertNoErrors(assert, host, ana, bia);
   } finally {
     await closePages(host, ana, bia);
@@ -233,28 +239,5 @@ test('a welcome that cannot be sent is told once and the guest hears at once tha
     await assertNoErrors(assert, host, guest);
   } finally {
     await closePages(host, guest);
-  }
-});
-
-// Right-to-left override, zero-width space and joiner, NUL, a line separator.
-const HIDING = '\u202eAna\u200b\u200d\u0000\u2028 Lu';
-
-test('names from peers and from mods lose the characters that hide or reorder text', async () => {
-  const host = await roomPage(env);
-  const ana = await roomPage(env);
-  try {
-    const code = await createRoom(host, 'Dona');
-    const anaId = await joinRoom(ana, code, HIDING);
-    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
-    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
-    await ana.evaluate((name) => mp.hostConn.send(Object.assign(mpMyState(), { name: name + '\u2066xxxxxxxxxxxxxx' })), HIDING);
-    await host.waitForFunction((id) => remotes[id].name !== 'Ana Lu', anaId);
-    assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu' + 'x'.repeat(8));
-
-    const mod = await host.evaluate((name) => normalizeModData({ name: name + '!', author: '\u202dTavu\ufeff', desc: 'a\u0007b' }), HIDING);
-    assert.deepEqual([mod.name, mod.author, mod.desc], ['Ana Lu!', 'Tavu', 'ab']);
-    await assertNoErrors(assert, host, ana);
-  } finally {
-    await closePages(host, ana);
   }
 });

@@ -1,12 +1,11 @@
 // Room messages on the wire: the page packs them as PeerJS's own BinaryPack
-// does (checked against the library's packer and unpacker in node), and
-// checks the structure of what it receives before the library unpacks it.
+// does (checked against the library's packer and unpacker), and checks the
+// structure of what it receives before the library unpacks it.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { pack, unpack } from 'peerjs-js-binarypack';
-import { useGame, withGame } from './harness.mjs';
-
-const env = useGame(test);
+import { packMessage, checkPacked } from '../online/wire.js';
+import { W, D, H } from '../world/voxels.js';
 
 const bytesOf = (b) => [...new Uint8Array(b)];
 // What an unpacker gives back: undefined travels as null.
@@ -43,25 +42,22 @@ const BEYOND_LIBRARY = [
   ['a large yaw', () => ({ yaw: 1e20, walk: 1e300 })],
 ];
 
-test('messages are packed byte for byte as PeerJS packs them, and what its packer cannot do still unpacks the same', async () => {
-  await withGame(env, {}, async (page) => {
-    const packed = await page.evaluate((values) => values.map((v) => [...packMessage(v)]),
-      SAME_AS_LIBRARY.map(([, v]) => v));
-    SAME_AS_LIBRARY.forEach(([name, value], i) => {
-      assert.deepEqual(packed[i], bytesOf(pack(value)), name);
-      assert.deepEqual(unpack(new Uint8Array(packed[i]).buffer), asReceived(value), name);
-    });
-    for (const [name, make] of BEYOND_LIBRARY) {
-      const bytes = await page.evaluate((v) => [...packMessage(v)], make());
-      assert.deepEqual(unpack(new Uint8Array(bytes).buffer), make(), name);
-    }
-    assert.throws(() => pack(keysObject(70000)), /call stack/, 'the library\'s packer overflows on a large map');
-    // What a message can never hold is refused, not sent as something else.
-    const refused = await page.evaluate(() => [NaN, Infinity, () => 1, new Date(0), [Symbol('x')]].map((v) => {
-      try { packMessage({ v }); return 'packed'; } catch (e) { return 'refused'; }
-    }));
-    assert.deepEqual(refused, Array(5).fill('refused'));
+test('messages are packed byte for byte as PeerJS packs them, and what its packer cannot do still unpacks the same', () => {
+  const packed = SAME_AS_LIBRARY.map(([, v]) => [...packMessage(v)]);
+  SAME_AS_LIBRARY.forEach(([name, value], i) => {
+    assert.deepEqual(packed[i], bytesOf(pack(value)), name);
+    assert.deepEqual(unpack(new Uint8Array(packed[i]).buffer), asReceived(value), name);
   });
+  for (const [name, make] of BEYOND_LIBRARY) {
+    const bytes = [...packMessage(make())];
+    assert.deepEqual(unpack(new Uint8Array(bytes).buffer), make(), name);
+  }
+  assert.throws(() => pack(keysObject(70000)), /call stack/, 'the library\'s packer overflows on a large map');
+  // What a message can never hold is refused, not sent as something else.
+  const refused = [NaN, Infinity, () => 1, new Date(0), [Symbol('x')]].map((v) => {
+    try { packMessage({ v }); return 'packed'; } catch (e) { return 'refused'; }
+  });
+  assert.deepEqual(refused, Array(5).fill('refused'));
 });
 
 const hex = (s) => s.split(' ').map((b) => parseInt(b, 16));
@@ -86,25 +82,23 @@ const MALFORMED = [
   ['an extension type', hex('d4 01 02')],
 ];
 
-test('a message whose declared lengths or counts do not fit its bytes is refused before unpacking', async () => {
-  await withGame(env, {}, async (page) => {
-    const check = (list) => page.evaluate((list) => list.map((b) => checkPacked(new Uint8Array(b))), list);
-    assert.deepEqual(await check(MALFORMED.map(([, b]) => b)), MALFORMED.map(() => false),
-      MALFORMED.map(([name]) => name).join(', '));
-    // Everything the library itself packs passes, and so does the deepest honest nesting.
-    const good = SAME_AS_LIBRARY.map(([, v]) => bytesOf(pack(v))).concat([nested(8), bytesOf(pack({ __peerData: 1, n: 0, total: 2, data: new Uint8Array(300) }))]);
-    assert.deepEqual(await check(good), good.map(() => true));
-    // A map as wide as the world has cells passes; a wider one is refused
-    // from its header, whatever follows.
-    const wide = await page.evaluate(() => [W * D * H, W * D * H + 1].map((n) => {
-      const b = new Uint8Array(5 + 2 * n).fill(0xb0);
-      b.set([0xdf, n >>> 24, (n >>> 16) & 0xff, (n >>> 8) & 0xff, n & 0xff]);
-      return checkPacked(b);
-    }));
-    assert.deepEqual(wide, [true, false]);
-    // Every cut of a welcome is refused.
-    const welcome = bytesOf(pack(SAME_AS_LIBRARY.at(-1)[1]));
-    const cuts = Array.from({ length: welcome.length }, (_, n) => welcome.slice(0, n));
-    assert.deepEqual(await check(cuts), cuts.map(() => false));
+test('a message whose declared lengths or counts do not fit its bytes is refused before unpacking', () => {
+  const check = (list) => list.map((b) => checkPacked(new Uint8Array(b)));
+  assert.deepEqual(check(MALFORMED.map(([, b]) => b)), MALFORMED.map(() => false),
+    MALFORMED.map(([name]) => name).join(', '));
+  // Everything the library itself packs passes, and so does the deepest honest nesting.
+  const good = SAME_AS_LIBRARY.map(([, v]) => bytesOf(pack(v))).concat([nested(8), bytesOf(pack({ __peerData: 1, n: 0, total: 2, data: new Uint8Array(300) }))]);
+  assert.deepEqual(check(good), good.map(() => true));
+  // A map as wide as the world has cells passes; a wider one is refused
+  // from its header, whatever follows.
+  const wide = [W * D * H, W * D * H + 1].map((n) => {
+    const b = new Uint8Array(5 + 2 * n).fill(0xb0);
+    b.set([0xdf, n >>> 24, (n >>> 16) & 0xff, (n >>> 8) & 0xff, n & 0xff]);
+    return checkPacked(b);
   });
+  assert.deepEqual(wide, [true, false]);
+  // Every cut of a welcome is refused.
+  const welcome = bytesOf(pack(SAME_AS_LIBRARY.at(-1)[1]));
+  const cuts = Array.from({ length: welcome.length }, (_, n) => welcome.slice(0, n));
+  assert.deepEqual(check(cuts), cuts.map(() => false));
 });
