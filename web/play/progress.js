@@ -49,9 +49,9 @@ let progressText = '';
 let progressRestored = false;
 
 // The clock, the needs and the place change every frame without a word:
-// the record is compared a few times a second and whenever the page goes.
+// once restored, the record is compared a few times a second and whenever
+// the page goes.
 const progressSaver = makeSaver(writeProgress);
-pollSaver(progressSaver);
 
 // Everything of the game but the world, as plain data.
 function collectProgress() {
@@ -176,6 +176,7 @@ export function restoreProgress() {
   if (text !== null) applyProgress(normalizeProgress(parseOrNull(text)));
   progressText = text || '';
   progressRestored = true;
+  pollSaver(progressSaver);
 }
 
 export function parseOrNull(text) {

@@ -4,7 +4,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { makeZipBlob, zipEntries, entryBytes, blobBytes, newImportBudget } from '../mods/zip.js';
+import { blobBytes } from '../base/base.js';
+import { makeZipBlob, zipEntries, entryBytes, newImportBudget } from '../mods/zip.js';
 import { toolZip, toolRead, rawZip, modJson } from './zip-fixtures.mjs';
 
 // Every entry's name and text, or the code of the first fault.
