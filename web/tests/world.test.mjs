@@ -5,30 +5,13 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame as withGamePage, eachEngine, LIGHT_2D } from './harness.mjs';
+import { WRITTEN_HEIGHT } from './world-fixtures.mjs';
 
 const env = useGame(test);
 const EDITS_KEY = 'tramontilia-edits-v1';
 
 function withGame(fn, { query = LIGHT_2D, initScript, engine } = {}) {
   return withGamePage(env, { query, engine, initScripts: initScript ? [initScript] : [] }, fn);
-}
-
-// The height of one column by the terrain rules as written, for checking the
-// page's height map, which is built from tables.
-function defineWrittenHeight() {
-  window.terrainHeight = (x, z) => {
-    const dist = Math.sqrt((x - 35) * (x - 35) + (z - 35) * (z - 35));
-    let h = 6 + Math.round(Math.sin(0.16 * x) * 1.1 + Math.cos(0.14 * z) * 1.1 + hash2(x >> 2, z >> 2) * 1.6 - 0.8);
-    if (dist < 10) h = Math.min(h, Math.round(1 + 0.42 * dist));
-    if (x >= 8 && x <= 23 && z >= 8 && z <= 23) h = 6;
-    if (dist >= 10 && dist < 11.5) h = Math.min(h, 6);
-    if (x > 48 || z > 48) {
-      h += Math.round(Math.sin(0.045 * x + 0.03 * z) * 1.6 + Math.cos(0.05 * z) * 1.2);
-      if (hash2(Math.floor(x / 18), Math.floor(z / 18)) > 0.82) h = Math.min(h, 3);
-    }
-    if (dist < 4.5) h = 1;
-    return Math.min(12, Math.max(1, h));
-  };
 }
 
 test('the fast paths of generation give the world of the rules as written', async () => {
@@ -68,7 +51,7 @@ test('the fast paths of generation give the world of the rules as written', asyn
       return n;
     });
     assert.equal(diff, 0);
-  }, { initScript: defineWrittenHeight });
+  }, { initScript: WRITTEN_HEIGHT });
 });
 
 eachEngine(test, 'two builds of the world are byte-identical, and a new game resets every record', async (engine) => {
