@@ -10,7 +10,7 @@
 // reported on stderr); five runs in two engines take a quarter of an hour
 // or more on a busy machine.
 import { openGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, row, benchEngines } from './engines.mjs';
+import { median, row, benchEngines, setLivingScene } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 5;
 const VIEW = { width: 1280, height: 720 };
@@ -20,35 +20,7 @@ const QUALITIES = ['leve', 'bonito', 'ultra'];
 async function openPage(env, engine) {
   const page = await openGame(env, { engine, query: WEBGL, viewport: VIEW });
   // Started but paused: the loop draws and leaves the player, animals and birds to us.
-  await page.evaluate(() => {
-    started = true;
-    paused = true;
-    window.__tramo.setVoxelMod(false);
-    const o = document.getElementById('overlay');
-    if (o) o.classList.add('hidden');
-    // Noon on the meadow south of the house, the camera behind the player looking north-east.
-    hour = 12;
-    window.__tramo.setPos(14.5, groundHeight(14.5, 30.5), 30.5);
-    camMode = 'third';
-    camDist = 7.5;
-    camYaw = 2.4;
-    camPitch = 0.3;
-    player.yaw = camYaw;
-    isLink = true;
-    hasOcarina = true;
-    const ahead = (d, side) => [player.x + d * Math.sin(camYaw) + side * Math.cos(camYaw), player.z + d * Math.cos(camYaw) - side * Math.sin(camYaw)];
-    animals.forEach((a, i) => {
-      [a.x, a.z] = ahead(2 + i, (i % 2 ? 1 : -1) * 1.5);
-      a.y = groundHeight(a.x, a.z);
-      a.moving = true;
-      a.walk = i;
-    });
-    birds.forEach((b, i) => {
-      [b.x, b.z] = ahead(3 + (i % 4), (i % 3 - 1) * 2);
-      b.y = player.y + 2 + 0.6 * Math.floor(i / 4);
-      b.mode = i % 4 ? 'fly' : 'perch';
-    });
-  });
+  await page.evaluate(setLivingScene);
   return page;
 }
 

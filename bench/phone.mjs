@@ -21,7 +21,7 @@
 import os from 'node:os';
 import path from 'node:path';
 import { openGame, startHost, startGame, stopGame, WEBGL } from '../web/tests/harness.mjs';
-import { median, row, benchEngines, na } from './engines.mjs';
+import { median, row, benchEngines, na, setLivingScene } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 3;
 const VIEW = { width: 1280, height: 720 };
@@ -172,38 +172,6 @@ function timeMeshing(reps) {
     times.push(performance.now() - t);
   }
   return { times, cells: Object.keys(loadedChunks).length * 16 * 16 * H };
-}
-
-// Noon on the meadow, third person, the five animals and the flock ahead,
-// the Link figure playing; paused, so only these calls move anything.
-function setLivingScene() {
-  started = true;
-  paused = true;
-  window.__tramo.setVoxelMod(false);
-  const o = document.getElementById('overlay');
-  if (o) o.classList.add('hidden');
-  hour = 12;
-  window.__tramo.setPos(14.5, groundHeight(14.5, 30.5), 30.5);
-  camMode = 'third';
-  camDist = 7.5;
-  camYaw = 2.4;
-  camPitch = 0.3;
-  player.yaw = camYaw;
-  isLink = true;
-  hasOcarina = true;
-  playingSong = 1e9;
-  const ahead = (d, side) => [player.x + d * Math.sin(camYaw) + side * Math.cos(camYaw), player.z + d * Math.cos(camYaw) - side * Math.sin(camYaw)];
-  animals.forEach((a, i) => {
-    [a.x, a.z] = ahead(2 + i, (i % 2 ? 1 : -1) * 1.5);
-    a.y = groundHeight(a.x, a.z);
-    a.moving = true;
-    a.walk = i;
-  });
-  birds.forEach((b, i) => {
-    [b.x, b.z] = ahead(3 + (i % 4), (i % 3 - 1) * 2);
-    b.y = player.y + 2 + 0.6 * Math.floor(i / 4);
-    b.mode = i % 4 ? 'fly' : 'perch';
-  });
 }
 
 // Script time of render() with the particle list full, median of frames.
