@@ -2,6 +2,10 @@
 
 export function $(id) { return document.getElementById(id); }
 
+// False where this script runs without a page: as the atlas worker (which
+// starts this same script again) and in node's tests of the rules.
+export const ON_PAGE = typeof document !== 'undefined';
+
 export function clamp(v, a, b) { return Math.max(a, Math.min(b, v)); }
 
 export function lerp(a, b, t) { return a + (b - a) * t; }

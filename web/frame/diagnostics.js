@@ -2,7 +2,9 @@
 // member looks its functions up when called, so a member whose part has not
 // arrived yet fails only when used.
 
+import { ON_PAGE } from '../base/base.js';
 import { fallback2D, quality, effQuality, realisticModOn, effMods } from '../base/settings.js';
+import { startedUp } from './init.js';
 import {
   activeModIds, setModActive, VOXEL_MOD_ID, saveMods, applyModEffects,
 } from '../mods/model.js';
@@ -34,9 +36,10 @@ function roundTo(v, places) {
   return Math.round(v * f) / f;
 }
 
-window.__tramo = {
+const TEST_HOOKS = {
   state() {
     return {
+      ready: startedUp,
       loadedCount,
       center: { cx: loadedChunk.cx, cz: loadedChunk.cz },
       chunks: Object.keys(loadedChunks),
@@ -119,3 +122,6 @@ window.__tramo = {
     updateForm();
   },
 };
+
+// Not in the atlas worker, which runs this script without a page.
+if (ON_PAGE) window.__tramo = TEST_HOOKS;

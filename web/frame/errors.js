@@ -1,7 +1,7 @@
 // The error box: an error inside a frame or anywhere else on the page is
 // shown to the player instead of silently stopping the game.
 
-import { $ } from '../base/base.js';
+import { $, ON_PAGE } from '../base/base.js';
 
 const ERROR_PREFIX = '😢 Deu um probleminha: ';
 
@@ -16,7 +16,9 @@ export function showFrameError(e) {
   showErrorBox(ERROR_PREFIX + ((e && e.message) || e));
 }
 
-window.addEventListener('error', (ev) => {
-  const message = (ev.error && ev.error.message) || ev.message || 'erro';
-  showErrorBox(ERROR_PREFIX + message + ' — feche e abra o jogo de novo.');
-});
+if (ON_PAGE) {
+  window.addEventListener('error', (ev) => {
+    const message = (ev.error && ev.error.message) || ev.message || 'erro';
+    showErrorBox(ERROR_PREFIX + message + ' — feche e abra o jogo de novo.');
+  });
+}

@@ -1,15 +1,19 @@
 // Start-up: the game is made and every button wired before any 3D set-up is
 // tried, so the game stays playable when WebGL fails; then the frame loop.
-// Also the 3D/2D switching: the second chance and the lost context.
+// The start runs in short tasks, so the page answers taps meanwhile, while
+// a worker running this same script paints the atlas. Also the 3D/2D
+// switching: the second chance and the lost context.
 
-import { $ } from '../base/base.js';
+import { $, ON_PAGE } from '../base/base.js';
 import { flushSavesOnExit } from '../base/saving.js';
+import { runInSlices, runAtOnce } from '../base/slices.js';
 import { QUALITY_KEY, force2D, effQuality, setFallback2D, fallback2D } from '../base/settings.js';
 import { toast } from '../base/toast.js';
+import { holdEarlyClicks, releaseEarlyClicks } from './early-clicks.js';
 import { updateCompact } from './layout.js';
 import { frame } from './loop.js';
 import { wireUI } from './menu.js';
-import { resetGame } from './newgame.js';
+import { resetGame, newGameSteps } from './newgame.js';
 import { loadMods, refreshEffMods, applyModEffects } from '../mods/model.js';
 import { mpSendBlock, mp } from '../online/rooms.js';
 import { setTouchMode, setupInput } from '../play/controls.js';
@@ -18,8 +22,10 @@ import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
+import { paintAtlasAside, atlasFromPicture, serveAtlas } from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
-import { initGL, dropGL, noteGLFailure } from '../render/gl.js';
+import { initGLSteps, dropGL, noteGLFailure, uploadAtlas } from '../render/gl.js';
+import { rebuildNextChunk } from '../render/mesher.js';
 import { canvasSize } from '../scene/frame-render.js';
 import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
 import { spawnParticles, splashAt, spawnBubbles } from '../scene/particles.js';
@@ -32,12 +38,24 @@ import { spawnPos } from '../world/generation.js';
 
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
 
+// The start has run to its end: the frame loop runs.
+export let startedUp = false;
+
 export function init() {
+  // This script, started again as the atlas worker, only paints.
+  if (!ON_PAGE) { serveAtlas(); return; }
+  const atlas = force2D ? null : paintAtlasAside(document.currentScript && document.currentScript.text);
+  holdEarlyClicks();
+  runInSlices(startUp(atlas));
+}
+
+// The start, in order; it may pause at each yield.
+function* startUp(atlas) {
   flushSavesOnExit();
   handDown();
   loadMods();
   refreshEffMods();
-  resetGame();
+  yield* newGameSteps();
   applyModEffects(true);
   setGameMode('survival', false);
   restoreProgress();
@@ -47,9 +65,12 @@ export function init() {
   setupInput();
   wireUI();
   updateHUD();
-  startRenderer();
+  releaseEarlyClicks();
+  yield;
+  yield* startRenderer(atlas);
   watchContextLoss();
   requestAnimationFrame(frame);
+  startedUp = true;
 }
 
 // What the lower parts ask of the parts above them, handed in before
@@ -85,23 +106,48 @@ function startQuality() {
   return isWeakDevice() ? 'leve' : 'bonito';
 }
 
-function startRenderer() {
-  if (tryInitGL()) return;
+// 3D: the context and program, the window's chunks meshed one by one, and
+// the atlas from the worker (or painted here when it has none), all before
+// the first frame; else the light 2D mode.
+function* startRenderer(atlas) {
+  // Only tried (and failing at once) without an atlas: the 2D mode was asked for.
+  if (yield* tryInitGL(true)) {
+    while (rebuildNextChunk()) yield;
+    const picture = yield atlas.result;
+    const painted = atlasFromPicture(picture);
+    yield;
+    if (tryStep(() => uploadAtlas(painted))) return;
+  }
+  if (atlas) atlas.stop();
   enter2D();
   toast('🍃 Seu aparelho entrou no MODO LEVE 2D — o jogo abre e dá pra jogar tudinho!', 5200);
   requestAnimationFrame(() => requestAnimationFrame(leave2D));
 }
 
 // An exception counts as a failure and is summed up in glDiag.
-function tryInitGL() {
+function* tryInitGL(atlasLater) {
   try {
     const cv = $('game');
-    return !!initGL(cv && !force2D ? canvasSize(cv, effQuality()) : null);
+    return !!(yield* initGLSteps(cv && !force2D ? canvasSize(cv, effQuality()) : null, atlasLater));
   } catch (e) {
-    dropGL();
-    noteGLFailure('init:' + String((e && e.message) || e).slice(0, 80));
+    noteInitFailure(e);
     return false;
   }
+}
+
+function tryStep(step) {
+  try {
+    step();
+    return true;
+  } catch (e) {
+    noteInitFailure(e);
+    return false;
+  }
+}
+
+function noteInitFailure(e) {
+  dropGL();
+  noteGLFailure('init:' + String((e && e.message) || e).slice(0, 80));
 }
 
 function enter2D() {
@@ -118,7 +164,7 @@ function enter2D() {
 // button); the quality stays "leve". True when 3D is back.
 export function leave2D() {
   if (!fallback2D || force2D) return false;
-  if (!tryInitGL()) return false;
+  if (!runAtOnce(tryInitGL(false))) return false;
   setFallback2D(false);
   const c = $('game2d');
   if (c) c.style.display = 'none';

@@ -2,6 +2,7 @@
 // game opened or brought back, the edits map given), then each subsystem's
 // own per-game state set back to its start, in this order.
 
+import { runAtOnce } from '../base/slices.js';
 import { updateVoxelBtn } from '../mods/voxel-button.js';
 import { resetChest } from '../play/chest.js';
 import { updateHUD } from '../play/hud.js';
@@ -18,10 +19,16 @@ import { resetPlayer } from '../sim/player.js';
 import { resetBodyForms } from '../sim/water.js';
 import { clearLoadedChunks, updateLoadedChunk } from '../world/chunks.js';
 import { loadEditsFrom } from '../world/edits.js';
-import { buildWorld } from '../world/generation.js';
+import { buildWorldSteps } from '../world/generation.js';
 
 export function resetGame(savedEdits) {
-  buildWorld(savedEdits !== undefined);
+  runAtOnce(newGameSteps(savedEdits));
+}
+
+// resetGame as a sequence that may pause while the world is generated (the
+// start of the page runs it in slices).
+export function* newGameSteps(savedEdits) {
+  yield* buildWorldSteps(savedEdits !== undefined);
   if (savedEdits !== undefined) loadEditsFrom(savedEdits);
   resetInventory();
   resetChest();

@@ -1,7 +1,7 @@
 // The script objects for tests and tools: window.TramontiliaMods (mod files
 // and the block body) and window.TramontiliaGame (the player and the ocarina).
 
-import { $ } from '../base/base.js';
+import { $, ON_PAGE } from '../base/base.js';
 import { started, hour, day } from '../base/clock.js';
 import { effMods, gameMode } from '../base/settings.js';
 import { normalizeModData, allMods, isModOn } from './model.js';
@@ -17,7 +17,7 @@ import { updateLoadedChunk } from '../world/chunks.js';
 import { ocarinaPos } from '../world/generation.js';
 import { WATER_TOP } from '../world/voxels.js';
 
-window.TramontiliaMods = {
+const MODS_OBJECT = {
   buildFile(data, format) {
     const m = normalizeModData(data);
     if (!m) return Promise.reject(new Error('mod-invalido'));
@@ -45,7 +45,7 @@ window.TramontiliaMods = {
   toggleScatter: () => toggleVoxelScatter(),
 };
 
-window.TramontiliaGame = {
+const GAME_OBJECT = {
   state() {
     return {
       started, mode: gameMode, form: formNow, isLink, hasOcarina,
@@ -66,3 +66,9 @@ window.TramontiliaGame = {
   pickupOcarina: () => pickupOcarina(),
   playSong: () => playSariaSong(),
 };
+
+// Not in the atlas worker, which runs this script without a page.
+if (ON_PAGE) {
+  window.TramontiliaMods = MODS_OBJECT;
+  window.TramontiliaGame = GAME_OBJECT;
+}

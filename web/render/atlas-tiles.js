@@ -420,3 +420,8 @@ export function catalogueTileRecipe(k) {
   const rule = CATALOGUE_TILE_RULES.find(([match]) => match(k));
   return (ctx) => rule[1](ctx, base, seed, k);
 }
+
+// Tiles whose recipe clips along a path. Chromium's OffscreenCanvas leaves
+// the edge of such a clip unsmoothed where a page canvas smooths it, so the
+// page paints these itself when the rest of the atlas comes from a worker.
+export const PATH_CLIPPED_TILES = ['grassSide'];

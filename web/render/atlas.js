@@ -352,8 +352,8 @@ function tileOrigin(i) {
 
 function paintDetail(ctx, i, layers) {
   const sd = detailSeed(i);
-  const [ox, oy] = tileOrigin(i);
-  ctx.drawImage(layers.grain, ox, oy, TILE_PX, TILE_PX, 0, 0, TILE_PX, TILE_PX);
+  const [gx, gy] = layers.grainAt(i);
+  ctx.drawImage(layers.grain, gx, gy, TILE_PX, TILE_PX, 0, 0, TILE_PX, TILE_PX);
   for (let k = 0; k < DETAIL_DOTS; k++) {
     const x = hash2(sd + 1.7 * k, sd) * DETAIL_DOT_SPAN, y = hash2(sd, sd + 2.3 * k) * DETAIL_DOT_SPAN;
     fillRect(ctx, k % 3 !== 0 ? DETAIL_DOT_DARK : DETAIL_DOT_LIGHT, x, y, DETAIL_DOT_PX, DETAIL_DOT_PX);
@@ -372,28 +372,34 @@ function detailLight(ctx) {
   return g;
 }
 
-// The micro grain of every detailed tile, in its place on one atlas-sized
-// image: one 2 x 2-pixel cell of light or dark grain per hash. Each tile
-// draws its square of it. Written once and drawn per tile: 1024 separate
-// fills per tile, or an image written per tile, made the atlas the slowest
-// part of the start.
-function microGrainLayer() {
+// A canvas on the page, or off it where this script runs as a worker.
+export function newCanvas(w, h) {
+  if (typeof document === 'undefined') return new OffscreenCanvas(w, h);
   const cv = document.createElement('canvas');
-  cv.width = ATLAS_SIZE;
-  cv.height = ATLAS_SIZE;
+  cv.width = w;
+  cv.height = h;
+  return cv;
+}
+
+// The micro grain of the named tiles that have detail, on one image of
+// w x h pixels with tile i's square at origin(i): one 2 x 2-pixel cell of
+// light or dark grain per hash. Each tile draws its square of it. Written
+// once and drawn per tile: 1024 separate fills per tile, or an image
+// written per tile, made the atlas the slowest part of the start.
+function microGrainLayer(names, w, h, origin) {
+  const cv = newCanvas(w, h);
   const lctx = cv.getContext('2d', { willReadFrequently: true });
-  const img = lctx.createImageData(ATLAS_SIZE, ATLAS_SIZE);
-  for (const name in TILE) {
-    if (hasDetail(name)) microGrain(img.data, TILE[name]);
+  const img = lctx.createImageData(w, h);
+  for (const name of names) {
+    if (hasDetail(name)) microGrain(img.data, w, TILE[name], origin(TILE[name]));
   }
   lctx.putImageData(img, 0, 0);
   return cv;
 }
 
-function microGrain(d, i) {
+function microGrain(d, w, i, [ox, oy]) {
   const sd = detailSeed(i);
-  const [ox, oy] = tileOrigin(i);
-  const row = ATLAS_SIZE * 4;
+  const row = w * 4;
   for (let yy = 0; yy < TILE_PX; yy += MICRO_CELL_PX) {
     for (let xx = 0; xx < TILE_PX; xx += MICRO_CELL_PX) {
       const h = hash2(sd + 0.71 * xx, 1.3 * sd + 0.93 * yy);
@@ -428,19 +434,43 @@ function paintTile(ctx, name, recipe, layers) {
   ctx.restore();
 }
 
-export function makeAtlas() {
-  const cv = document.createElement('canvas');
-  cv.width = ATLAS_SIZE;
-  cv.height = ATLAS_SIZE;
-  const ctx = cv.getContext('2d', { willReadFrequently: true });
-  const layers = { grain: microGrainLayer(), light: detailLight(ctx) };
-  for (const name of BASE_TILE_NAMES) paintTile(ctx, name, BASE_TILE_RECIPES[name], layers);
-  for (const row of BLOCK_DEFS) paintTile(ctx, row[0], catalogueTileRecipe(row[0]), layers);
+// Every tile with its recipe, in painting order: the base tiles, one per
+// catalogue block, then the tops of the catalogue logs.
+function tileRecipes() {
+  const list = BASE_TILE_NAMES.map((name) => [name, BASE_TILE_RECIPES[name]]);
+  for (const row of BLOCK_DEFS) list.push([row[0], catalogueTileRecipe(row[0])]);
   for (const row of BLOCK_DEFS) {
     const k = row[0];
     if (!k.endsWith('log')) continue;
     const c = shade(ITEM_COLOR[k] || '#9a9a9a', 1.9);
-    paintTile(ctx, k + 'Top', (g) => rings(g, c, 400 + TILE[k]), layers);
+    list.push([k + 'Top', (g) => rings(g, c, 400 + TILE[k])]);
   }
+  return list;
+}
+
+// The atlas: every tile on one canvas of ATLAS_SIZE square.
+export function makeAtlas() {
+  const cv = newCanvas(ATLAS_SIZE, ATLAS_SIZE);
+  const ctx = cv.getContext('2d', { willReadFrequently: true });
+  const tiles = tileRecipes();
+  const layers = {
+    grain: microGrainLayer(tiles.map(([name]) => name), ATLAS_SIZE, ATLAS_SIZE, tileOrigin),
+    grainAt: tileOrigin, light: detailLight(ctx),
+  };
+  for (const [name, recipe] of tiles) paintTile(ctx, name, recipe, layers);
   return cv;
+}
+
+// One tile alone, on a canvas of its own: { x, y, canvas }, its place in
+// the atlas and its pixels, the same as makeAtlas paints them there.
+export function paintTileAlone(name) {
+  const cv = newCanvas(TILE_PX, TILE_PX);
+  const ctx = cv.getContext('2d', { willReadFrequently: true });
+  const [x, y] = tileOrigin(TILE[name]);
+  const atZero = () => [0, 0];
+  const layers = { grain: microGrainLayer([name], TILE_PX, TILE_PX, atZero), grainAt: atZero, light: detailLight(ctx) };
+  const recipe = tileRecipes().find(([n]) => n === name)[1];
+  ctx.translate(-x, -y);
+  paintTile(ctx, name, recipe, layers);
+  return { x, y, canvas: cv };
 }

@@ -4,7 +4,8 @@
 
 import { $ } from '../base/base.js';
 import { force2D } from '../base/settings.js';
-import { makeAtlas } from './atlas.js';
+import { runAtOnce } from '../base/slices.js';
+import { atlasFromPicture } from './atlas-worker.js';
 import { renewChunkBuffers } from './chunk-buffers.js';
 import { VERTEX_FLOATS } from './meshbuilder.js';
 import { VS, FS } from './shader.js';
@@ -120,10 +121,19 @@ function buildProgram(g) {
 
 // size: the drawing buffer's first { w, h }, set before the context is made
 // (resizing it afterwards costs software WebGL more than making it).
-export function initGL(size) {
+// atlasLater: the atlas is being painted aside and comes through
+// uploadAtlas before the first frame; else it is painted here and now.
+export function initGL(size, atlasLater) {
+  return runAtOnce(initGLSteps(size, atlasLater));
+}
+
+// initGL as a sequence that pauses between the probe and the game's own
+// context (making a context is the costly part of each).
+export function* initGLSteps(size, atlasLater) {
   if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }
   const found = probeGL();
   if (!found) { gl = null; return false; }
+  yield;
   // The game canvas gets the first type and attributes that worked on the probe.
   canvas = $('game');
   if (canvas && size) resizeCanvas(size.w, size.h);
@@ -148,7 +158,7 @@ export function initGL(size) {
   gl.uintIndices = !!(typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext)
     || !!gl.getExtension('OES_element_index_uint');
   dropShadow();
-  uploadAtlas();
+  if (!atlasLater) uploadAtlas(atlasFromPicture(null));
   // Depth test and alpha blending on, no face culling.
   gl.enable(gl.DEPTH_TEST);
   gl.depthFunc(gl.LEQUAL);
@@ -162,12 +172,13 @@ export function initGL(size) {
   return true;
 }
 
-function uploadAtlas() {
+// The atlas texture, with its mip levels, from the painted atlas canvas.
+export function uploadAtlas(atlas) {
   const tex = gl.createTexture();
   gl.activeTexture(gl.TEXTURE0);
   gl.bindTexture(gl.TEXTURE_2D, tex);
   gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
-  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, makeAtlas());
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, atlas);
   gl.generateMipmap(gl.TEXTURE_2D);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);

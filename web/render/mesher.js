@@ -145,6 +145,18 @@ export function rebuildMesh() {
   clearMeshDirty();
 }
 
+// rebuildMesh one chunk at a time, for work in short tasks: meshes the next
+// chunk that needs it; false once none is left (the mesh is then clean).
+export function rebuildNextChunk() {
+  updateLoadedChunk(false);
+  for (const key of Object.keys(loadedChunks)) {
+    const e = loadedChunks[key];
+    if (e.dirty || !e.solidBuf || !e.waterBuf) { rebuildChunkMesh(e); return true; }
+  }
+  clearMeshDirty();
+  return false;
+}
+
 function rebuildChunkMesh(e) {
   const m = meshChunk(e);
   if (!e.solidBuf) e.solidBuf = takeChunkBuffer(false);

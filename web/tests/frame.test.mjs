@@ -42,7 +42,7 @@ eachEngine(test, 'start-up makes the game, wires the page and runs the loop with
     }));
     assert.deepEqual(Object.keys(s.state).sort(), ['activeBirds', 'birdFlap', 'birdModes', 'birds', 'camMode',
       'center', 'chunks', 'edits', 'effQuality', 'equipped', 'fallback2D', 'inv', 'items', 'loadedCount', 'player',
-      'quality', 'realistic', 'recipes', 'shadowOK', 'shadowRes', 'tools', 'weather']);
+      'quality', 'ready', 'realistic', 'recipes', 'shadowOK', 'shadowRes', 'tools', 'weather']);
     assert.deepEqual(s.members, ['birds', 'bufferCounts', 'doCraft', 'getBlock', 'giveItem', 'groundHeight',
       'isSolidAt', 'rebuildMesh', 'renderCraft', 'renderInventory', 'setBlock', 'setPos', 'setQuality',
       'setVoxelMod', 'state', 'step', 'stepBirds', 'teleport', 'updateWeather', 'useItem', 'waterDepthAt',
@@ -248,7 +248,7 @@ for (const query of ['?semwebgl=1', '?x=2&leve2d=1']) {
     await withGame(async (page) => {
       await page.frames(2);
       const r = await page.evaluate(() => {
-        window.initGL = () => { throw new Error('tried'); };
+        window.initGLSteps = function* () { throw new Error('tried'); };
         return { force2D, fallback2D, quality, toast: $('toast').textContent, shown: $('game2d').style.display, retry: leave2D() };
       });
       assert.deepEqual(r, { force2D: true, fallback2D: true, quality: 'leve', shown: '', retry: false,
@@ -257,6 +257,28 @@ for (const query of ['?semwebgl=1', '?x=2&leve2d=1']) {
     }, { query, engine });
   });
 }
+
+// The start runs in short tasks after the page's script has been read;
+// the play button is clicked as soon as the document is parsed, while the
+// world is still being made and no button listens yet.
+const clickPlayWhileStarting = () => {
+  document.addEventListener('readystatechange', () => {
+    if (document.readyState !== 'interactive') return;
+    const play = document.getElementById('playBtn');
+    play.click();
+    window.earlyClick = { ready: window.__tramo.state().ready, shownPressed: play.classList.contains('early-press') };
+  });
+};
+
+test('a click on a button while the page is still starting is kept and answered once the buttons are wired', async () => {
+  await withGame(async (page) => {
+    const s = await page.evaluate(() => ({
+      early: window.earlyClick, started, overlay: $('overlay').classList.contains('hidden'),
+      pressed: document.querySelectorAll('.early-press').length,
+    }));
+    assert.deepEqual(s, { early: { ready: false, shownPressed: true }, started: true, overlay: true, pressed: 0 });
+  }, { query: LIGHT_2D, initScript: clickPlayWhileStarting });
+});
 
 test('?leve2d=10 is not the 2D switch', async () => {
   await withGame(async (page) => {
@@ -267,13 +289,13 @@ test('?leve2d=10 is not the 2D switch', async () => {
 test('a failed 3D start falls back to 2D and tries once more two frames later', async () => {
   await withGame(async (page) => {
     const r = await page.evaluate(() => {
-      const realInitGL = initGL;
+      const realInitGL = initGLSteps;
       glDiag = 'webgl attrs0 falhou';
-      window.initGL = () => { throw new Error('sem contexto ' + 'x'.repeat(100)); };
-      startRenderer();
+      window.initGLSteps = function* () { throw new Error('sem contexto ' + 'x'.repeat(100)); };
+      runAtOnce(startRenderer(null));
       const failed = { fallback2D, quality, glDiag, toast: $('toast').textContent, shown: $('game2d').style.display };
       // The second try finds a real context, so the frames after it draw in 3D.
-      window.initGL = realInitGL;
+      window.initGLSteps = realInitGL;
       return failed;
     });
     assert.equal(r.fallback2D, true);

@@ -39,8 +39,13 @@ export function eachEngine(test, name, fn) {
   for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
 }
 
-// True in the page once start-up has built the world and its 3 x 3 chunks.
-export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
+// True in the page once start-up has run to its end (it runs in short
+// tasks after the page has loaded) with the world and its 3 x 3 chunks.
+// Builds from before `ready` (a benchmark's base) count as ready at once.
+export const WINDOW_LOADED = () => {
+  const s = window.__tramo && window.__tramo.state();
+  return !!s && s.ready !== false && s.loadedCount === 9;
+};
 
 // Starts the built host (of another build when given) and resolves with
 // { url, port, stop }. A stand-in xdg-open on PATH keeps it from opening a

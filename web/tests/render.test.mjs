@@ -117,6 +117,55 @@ eachEngine(test, 'the atlas: 175 named tiles, every pixel as pinned, painted the
   assert.equal(s.emptyAfter, true, 'tile 175 stays transparent');
 }, '?semwebgl=1', { engine }));
 
+// The atlas texture read back from the GPU beside makeAtlas() uploaded on
+// the page: how many bytes differ, and who painted the game's atlas.
+const atlasAgainstPage = () => {
+  const read = (tex) => {
+    const fb = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+    const px = new Uint8Array(ATLAS_SIZE * ATLAS_SIZE * 4);
+    gl.readPixels(0, 0, ATLAS_SIZE, ATLAS_SIZE, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.deleteFramebuffer(fb);
+    return px;
+  };
+  const game = read(gl.atlasTex);
+  const own = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, own);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, makeAtlas());
+  const onPage = read(own);
+  gl.deleteTexture(own);
+  gl.bindTexture(gl.TEXTURE_2D, gl.atlasTex);
+  let differing = 0;
+  for (let k = 0; k < game.length; k++) if (game[k] !== onPage[k]) differing++;
+  return { painter: atlasPainter, differing, fallback2D, errorBox: $('errBox').style.display };
+};
+
+eachEngine(test, 'the atlas painted aside by a worker makes the texture of the atlas painted on the page, byte for byte', (engine) => withPage(async (page) => {
+  assert.deepEqual(await page.evaluate(atlasAgainstPage), { painter: 'worker', differing: 0, fallback2D: false, errorBox: '' });
+}, WEBGL, { engine }));
+
+// Browsers without workers or canvases off the page, and a worker that
+// fails, leave the painting to the page: the same texture, in 3D, silently.
+const WORKER_FAULTS = {
+  'no workers': () => { window.Worker = undefined; },
+  'no canvas off the page': () => { window.OffscreenCanvas = undefined; },
+  'a worker whose script throws': () => {
+    window.Worker = class extends Worker {
+      constructor() { super(URL.createObjectURL(new Blob(['throw new Error("sem atlas")'], { type: 'text/javascript' }))); }
+    };
+  },
+};
+
+test('without a working atlas worker the page paints the atlas itself and starts in 3D without an error', async () => {
+  for (const [name, fault] of Object.entries(WORKER_FAULTS)) {
+    await withPage(async (page) => {
+      assert.deepEqual(await page.evaluate(atlasAgainstPage), { painter: 'page', differing: 0, fallback2D: false, errorBox: '' }, name);
+    }, WEBGL, { initScripts: [[recordContexts, []], fault] });
+  }
+});
+
 test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit indices, empty buffers draw nothing', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     const b = new MeshBuilder();

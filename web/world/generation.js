@@ -4,6 +4,7 @@
 // random source, so every page and every peer builds the same world.
 
 import { clamp, hash2, hash3 } from '../base/base.js';
+import { runAtOnce } from '../base/slices.js';
 import { TYPE_ID, ID_TYPE } from './catalogue.js';
 import { markAllChunksDirty } from './chunks.js';
 import { clearEdits, loadEdits } from './edits.js';
@@ -25,6 +26,7 @@ const PATCH_CELLS = Math.ceil(W / PATCH) * PATCHES_Z;
 const MAX_TREES = 220;
 const TREE_TRIES = 3000;
 const TREE_REGION = 24;                    // side of the regions that share one tree species
+const TREES_PER_STEP = 20;                 // trees planted between two places to pause
 
 // Set by buildHouse and buildPedestal: the furniture, where the player
 // starts and respawns, and where the instrument floats.
@@ -112,38 +114,57 @@ function shapeTerrain(x, z, waveX, waveZ, bump, hillZ, pond) {
 let terrainHeights = null;
 
 function terrainHeightMap() {
-  if (terrainHeights) return terrainHeights;
+  if (!terrainHeights) runAtOnce(heightMapSteps());
+  return terrainHeights;
+}
+
+// The height map worked out a row at a time.
+function* heightMapSteps() {
   const waveX = [], waveZ = [], hillZ = [];
   const bump = new Float64Array((W >> 2) * (D >> 2)).fill(NaN);
   const pond = new Float64Array(PATCH_CELLS).fill(NaN);
   for (let x = 0; x < W; x++) waveX[x] = Math.sin(0.16 * x) * 1.1;
   for (let z = 0; z < D; z++) { waveZ[z] = Math.cos(0.14 * z) * 1.1; hillZ[z] = Math.cos(0.05 * z) * 1.2; }
-  terrainHeights = new Uint8Array(W * D);
+  const heights = new Uint8Array(W * D);
   for (let x = 0; x < W; x++) {
+    yield;
     for (let z = 0; z < D; z++) {
       const b = (x >> 2) * (D >> 2) + (z >> 2), p = Math.floor(x / PATCH) * PATCHES_Z + Math.floor(z / PATCH);
       if (Number.isNaN(bump[b])) bump[b] = hash2(x >> 2, z >> 2) * 1.6;
       if (Number.isNaN(pond[p])) pond[p] = hash2(Math.floor(x / PATCH), Math.floor(z / PATCH));
-      terrainHeights[z * W + x] = shapeTerrain(x, z, waveX[x], waveZ[z], bump[b], hillZ[z], pond[p]);
+      heights[z * W + x] = shapeTerrain(x, z, waveX[x], waveZ[z], bump[b], hillZ[z], pond[p]);
     }
   }
-  return terrainHeights;
+  terrainHeights = heights;
 }
 
 // A new grid and an empty edits map, filled; then the saved edits unless
 // skipSavedEdits (a guest joining a room takes the host's edits instead).
 export function buildWorld(skipSavedEdits) {
+  runAtOnce(buildWorldSteps(skipSavedEdits));
+}
+
+// buildWorld as a sequence that may pause at each yield (a row of columns,
+// the house, a batch of trees): the start of the page runs it in slices.
+export function* buildWorldSteps(skipSavedEdits) {
   const grid = newWorld();
   clearEdits();
+  if (!terrainHeights) yield* heightMapSteps();
   const heights = terrainHeightMap();
   // Row by row along x: neighbouring columns share the grid's cache lines.
   const rock = new Int16Array(ROCK_CACHE);
-  for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) buildColumn(grid, x, z, heights[z * W + x], rock);
+  for (let z = 0; z < D; z++) {
+    for (let x = 0; x < W; x++) buildColumn(grid, x, z, heights[z * W + x], rock);
+    yield;
+  }
   const patchCells = new Float64Array(PATCH_CELLS).fill(NaN);
-  for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) decorateColumn(grid, x, z, heights[z * W + x], patchCells);
+  for (let z = 0; z < D; z++) {
+    for (let x = 0; x < W; x++) decorateColumn(grid, x, z, heights[z * W + x], patchCells);
+    yield;
+  }
   buildHouse();
   buildPedestal();
-  plantTrees(grid);
+  yield* plantTrees(grid);
   if (!skipSavedEdits) loadEdits();
   markAllChunksDirty();
 }
@@ -286,7 +307,7 @@ function buildPedestal() {
 
 // Up to MAX_TREES trees at hashed spots, away from the house and the lake.
 // Cells are read and written by id in the new grid.
-function plantTrees(grid) {
+function* plantTrees(grid) {
   const ground = new Uint8Array(ID_TYPE.length);
   for (const k in TREE_GROUND) ground[TYPE_ID[k]] = 1;
   let placed = 0;
@@ -299,6 +320,7 @@ function plantTrees(grid) {
     if (!ground[grid[idx(x, gy - 1, z)]]) continue;
     buildTree(grid, x, gy, z);
     placed++;
+    if (placed % TREES_PER_STEP === 0) yield;
   }
 }
 
