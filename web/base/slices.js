@@ -9,7 +9,8 @@ const SLICE_MS = 8;
 
 // The next slice as soon as the page is free: a message to ourselves
 // comes before timers (which browsers hold back for 4 ms when nested).
-// The channel is made on first use: an open one keeps node running.
+// The channel is open only while slices wait (an open one keeps node from
+// ending).
 let nextSliceChannel = null;
 const sliceQueue = [];
 
@@ -17,10 +18,19 @@ function soon(run) {
   if (typeof MessageChannel !== 'function') { setTimeout(run, 0); return; }
   if (!nextSliceChannel) {
     nextSliceChannel = new MessageChannel();
-    nextSliceChannel.port1.onmessage = () => sliceQueue.shift()();
+    nextSliceChannel.port1.onmessage = runNextSlice;
   }
   sliceQueue.push(run);
   nextSliceChannel.port2.postMessage(0);
+}
+
+function runNextSlice() {
+  const run = sliceQueue.shift();
+  if (!sliceQueue.length) {
+    nextSliceChannel.port1.close();
+    nextSliceChannel = null;
+  }
+  run();
 }
 
 // Runs `steps` in slices, the first one in a task of its own after the
