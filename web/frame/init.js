@@ -24,7 +24,7 @@ import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
 import { paintAtlasAside, atlasFromPicture, serveAtlas } from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
-import { initGLSteps, dropGL, noteGLFailure, uploadAtlas } from '../render/gl.js';
+import { initGLSteps, dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
 import { rebuildNextChunk } from '../render/mesher.js';
 import { canvasSize } from '../scene/frame-render.js';
 import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
@@ -68,7 +68,6 @@ function* startUp(atlas) {
   releaseEarlyClicks();
   yield;
   yield* startRenderer(atlas);
-  watchContextLoss();
   requestAnimationFrame(frame);
   startedUp = true;
 }
@@ -108,15 +107,18 @@ function startQuality() {
 
 // 3D: the context and program, the window's chunks meshed one by one, and
 // the atlas from the worker (or painted here when it has none), all before
-// the first frame; else the light 2D mode.
+// the first frame; else the light 2D mode. The lost context is watched
+// from the start, so a loss between these steps also ends in 2D.
 function* startRenderer(atlas) {
+  watchContextLoss();
   // Only tried (and failing at once) without an atlas: the 2D mode was asked for.
   if (yield* tryInitGL(true)) {
-    while (rebuildNextChunk()) yield;
+    while (gl && rebuildNextChunk()) yield;
     const picture = yield atlas.result;
+    if (!gl) { if (picture) picture.close(); return; }
     const painted = atlasFromPicture(picture);
     yield;
-    if (tryStep(() => uploadAtlas(painted))) return;
+    if (!gl || tryStep(() => uploadAtlas(painted))) return;
   }
   if (atlas) atlas.stop();
   enter2D();

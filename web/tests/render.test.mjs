@@ -422,3 +422,30 @@ test('a lost context switches to the light 2D mode with its toast and the game g
   assert.equal(s.quality, 'leve');
   assert.equal(s.shown, true);
 }));
+
+// The game canvas's context is lost in the task after it was made, while
+// the start still meshes the window and waits for the atlas.
+const loseContextWhileStarting = () => {
+  const original = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const g = original.apply(this, args);
+    if (g && this.id === 'game' && !window.lostWhileStarting) {
+      window.lostWhileStarting = true;
+      setTimeout(() => {
+        window.readyWhenLost = window.__tramo.state().ready;
+        g.getExtension('WEBGL_lose_context').loseContext();
+      }, 0);
+    }
+    return g;
+  };
+};
+
+test('a context lost during the start ends it in the light 2D mode, without an error', () => withPage(async (page) => {
+  await page.frames(3);
+  const s = await page.evaluate(() => ({
+    readyWhenLost: window.readyWhenLost, fallback2D, gl: gl === null, toast: $('toast').textContent,
+    shown: getComputedStyle($('game2d')).display !== 'none',
+  }));
+  assert.deepEqual(s, { readyWhenLost: false, fallback2D: true, gl: true, shown: true,
+    toast: '🍃 O 3D cansou — continuei no MODO LEVE 2D pra você não parar de jogar!' });
+}, WEBGL, { initScripts: [loseContextWhileStarting] }));
