@@ -262,8 +262,8 @@ const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
 const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 
 // A closed page is kept, parked on a small document of the game's origin,
-// for the next openGame of its browser with the same context options: with
-// a fresh context (a new renderer process) opening the game cost about 5.5
+// for the next openGame of its browser with the same device: with a fresh
+// context (a new renderer process) opening the game cost about 5.5
 // CPU-seconds on this machine, against 1 for a page taken back, and the page
 // suite is bound by the CPU. Taking one back clears everything the origin
 // stored and resets the viewport, and closing lets go of keys and buttons
@@ -272,12 +272,16 @@ const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-med
 const IDLE_PAGES = new WeakMap();
 const PARKING_PATH = '/manifest.webmanifest';
 
-// What a context is made of; pages are only shared between equal keys.
+// The device a context emulates; pages are only shared between equal keys.
+// The rest of a test's options (init scripts, the PeerJS answer, media
+// features, the clipboard) is put on the context when a page is handed out
+// and taken off again when it is parked (see lend).
 function contextKey(o) {
-  const scripts = o.initScripts.map((s) => (Array.isArray(s) ? [String(s[0]), JSON.stringify(s[1])] : String(s)));
-  return JSON.stringify([new URL(o.url).origin, !!o.touch, !!o.mobile, o.scale || 1, o.colorScheme || 'light',
-    !!o.reducedMotion, !!o.clipboard, o.peerjs, scripts]);
+  return JSON.stringify([new URL(o.url).origin, !!o.touch, !!o.mobile, o.scale || 1]);
 }
+
+// context -> how its route answers the PeerJS tag for the page lent now
+const PEERJS_ANSWER = new WeakMap();
 
 const CHROMIUM = {
   launch({ sound, rooms, args, gpuCompositing }) {
@@ -296,26 +300,22 @@ const CHROMIUM = {
         await cdp.send('Storage.clearDataForOrigin', { origin: new URL(o.url).origin, storageTypes: 'all' });
         await cdp.detach();
         await page.setViewportSize(o.viewport);
-        return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
+        const giveBack = await lend(context, page, o);
+        return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o, giveBack));
       } catch (e) {
         await context.close().catch(() => {});
       }
     }
     const context = await browser.newContext({
       viewport: o.viewport, hasTouch: !!o.touch, isMobile: !!o.mobile, deviceScaleFactor: o.scale || 1,
-      colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference',
     });
     context.setDefaultTimeout(WAIT_MS);
     context.setDefaultNavigationTimeout(WAIT_MS);
     try {
-      if (o.clipboard) await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-      await routePeerJS(context, o.peerjs);
-      for (const s of o.initScripts) {
-        if (Array.isArray(s)) await context.addInitScript(s[0], s[1]);
-        else await context.addInitScript(s);
-      }
+      await routePeerJS(context);
       const page = await context.newPage();
-      return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
+      const giveBack = await lend(context, page, o);
+      return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o, giveBack));
     } catch (e) {
       await context.close();
       throw e;
@@ -323,11 +323,37 @@ const CHROMIUM = {
   },
 };
 
+// Fits a context and its one page to the test's options; resolves with the
+// function that takes them off again.
+async function lend(context, page, o) {
+  const undo = [];
+  try {
+    PEERJS_ANSWER.set(context, o.peerjs);
+    await page.emulateMedia({ colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference' });
+    if (o.clipboard) {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      undo.push(() => context.clearPermissions());
+    }
+    for (const s of o.initScripts) {
+      const script = Array.isArray(s) ? await context.addInitScript(s[0], s[1]) : await context.addInitScript(s);
+      undo.push(() => script.dispose());
+    }
+  } catch (e) {
+    await undoAll(undo);
+    throw e;
+  }
+  return () => undoAll(undo);
+}
+
+async function undoAll(undo) {
+  for (const fn of undo.reverse()) await fn();
+}
+
 // Leaves the game for the parking document and keeps the page; a page that
 // cannot be parked (closed, crashed, with others beside it) goes with its context.
-async function park(browser, key, context, page, o) {
+async function park(browser, key, context, page, o, giveBack) {
   const parked = key && !page.isClosed() && context.pages().length === 1
-    && await page.goto(new URL(o.url).origin + PARKING_PATH).then(() => true, () => false);
+    && await giveBack().then(() => page.goto(new URL(o.url).origin + PARKING_PATH)).then(() => true, () => false);
   if (!parked) {
     await context.close().catch(() => {});
     return;
@@ -338,15 +364,16 @@ async function park(browser, key, context, page, o) {
   pages.get(key).push({ context, page });
 }
 
-async function routePeerJS(context, peerjs) {
+// The PeerJS tag as the page lent now asks: 'package' answers with the npm
+// file, 'refused' fails it as offline, { body } answers with other bytes.
+async function routePeerJS(context) {
   const cors = { 'Access-Control-Allow-Origin': '*' };
-  if (peerjs === 'package') {
-    await context.route(PEERJS_PATH, (r) => r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors }));
-  } else if (peerjs === 'refused') {
-    await context.route(PEERJS_PATH, (r) => r.abort());
-  } else {
-    await context.route(PEERJS_PATH, (r) => r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors }));
-  }
+  await context.route(PEERJS_PATH, (r) => {
+    const peerjs = PEERJS_ANSWER.get(context);
+    if (peerjs === 'package') return r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors });
+    if (peerjs === 'refused') return r.abort();
+    return r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors });
+  });
 }
 
 class ChromiumPage extends GamePage {
