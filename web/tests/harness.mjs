@@ -24,7 +24,7 @@ export const WEBGL = '';
 export const SMALL_VIEW = { width: 800, height: 520 };
 // Smaller still for 3D pages whose pictures are not looked at: software
 // WebGL then draws several times more frames.
-export const VIEW_3D = { width: 480, height: 320 };
+export const VIEW_3D = { width: 240, height: 160 };
 // A first load can take tens of seconds while other browsers share the machine.
 const WAIT_MS = 120000;
 const POLL_MS = 20;

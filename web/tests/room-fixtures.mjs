@@ -4,7 +4,7 @@
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import path from 'node:path';
-import { ROOT, useGame, openGame, VIEW_3D } from './harness.mjs';
+import { ROOT, useGame, openGame } from './harness.mjs';
 
 const SIGNALLING = path.join(ROOT, 'node_modules/peer/dist/bin/peerjs.js');
 
@@ -69,6 +69,9 @@ function storeEdits(map) {
   }
 }
 
+// Small, yet with room for the room box's fields and buttons.
+const ROOM_VIEW = { width: 480, height: 320 };
+
 // A game page in a context of its own, ready, in the light 2D mode unless
 // told otherwise. `edits` is stored as the page's saved world before its
 // first load; `initScript` runs before the page's own scripts; without
@@ -77,7 +80,7 @@ export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg,
   const initScripts = [[pointPeerAt, env.signal.port]];
   if (edits) initScripts.push([storeEdits, edits]);
   if (initScript) initScripts.push([initScript, initArg]);
-  return openGame(env, { query, viewport: VIEW_3D, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
+  return openGame(env, { query, viewport: ROOM_VIEW, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
 }
 
 export async function closePages(...pages) {
