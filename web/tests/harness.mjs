@@ -72,8 +72,9 @@ export async function startHost(build = BUILD) {
 // over loopback; `host: false` starts no host. Firefox starts only when a
 // test first opens a page in it.
 export function useGame(test, options = {}) {
-  // Test files run side by side; the benchmarks, alone, keep every core.
-  const env = { pinGPU: true };
+  // Test files run side by side; the benchmarks, alone, keep every core and
+  // Firefox's own frame rate.
+  const env = { pinGPU: true, firefoxFrameRate: TEST_FIREFOX_FRAME_RATE };
   test.before(() => startGame(options, env));
   test.after(() => stopGame(env));
   return env;
@@ -493,6 +494,10 @@ const FIREFOX_ROOM_PREFS = {
   'media.peerconnection.ice.loopback': true, 'media.peerconnection.ice.obfuscate_host_addresses': false,
 };
 const FIREFOX_TIMER_PREFS = { 'privacy.reduceTimerPrecision': false };
+// The page tests' Firefox refreshes as a 30 Hz screen does: a frame then
+// still simulates its whole time (up to 0.05 s), and the headed Firefox
+// draws half the frames, in 3D by Mesa's software GL on every core.
+const TEST_FIREFOX_FRAME_RATE = 30;
 
 // Starts Xvfb on the first free display (it writes the number it took to the
 // descriptor given) and resolves with { display, stop }. The server is
@@ -523,7 +528,7 @@ export async function startXvfb() {
 }
 
 const FIREFOX = {
-  async launch({ sound, rooms, fineTimers }) {
+  async launch({ sound, rooms, fineTimers }, frameRate) {
     const xvfb = await startXvfb();
     try {
       const browser = await puppeteer.launch({
@@ -531,6 +536,7 @@ const FIREFOX = {
         env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
         extraPrefsFirefox: {
           ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}), ...(fineTimers ? FIREFOX_TIMER_PREFS : {}),
+          ...(frameRate ? { 'layout.frame_rate': frameRate } : {}),
         },
       });
       return { browser, xvfb };
@@ -551,7 +557,7 @@ const FIREFOX = {
     for (const what of ['touch', 'mobile', 'clipboard', 'colorScheme', 'reducedMotion']) {
       if (o[what]) throw new Error(`the page tests emulate ${what} in Chromium only`);
     }
-    env.firefox ||= FIREFOX.launch(env.wants);
+    env.firefox ||= FIREFOX.launch(env.wants, env.firefoxFrameRate);
     const { browser } = await env.firefox;
     const context = await browser.createBrowserContext();
     try {
