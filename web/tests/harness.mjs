@@ -8,7 +8,6 @@ import { tmpdir, availableParallelism } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import puppeteer from 'puppeteer-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
@@ -35,9 +34,17 @@ export const ENGINES = (process.env.TRAMO_ENGINES || 'chromium,firefox').split('
 
 // Registers the test once per engine, named as it is in Chromium and with
 // the engine after it elsewhere; fn(engine) opens its pages with { engine }.
+// The engines' runs go side by side, each in its own browser, and a file
+// with such tests starts Firefox as it starts (see useGame).
 export function eachEngine(test, name, fn) {
-  for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
+  const register = () => {
+    for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
+  };
+  if (ENGINES.length === 1) register();
+  else test.describe(name, { concurrency: true }, register);
+  if (ENGINES.includes('firefox')) firefoxAhead = true;
 }
+let firefoxAhead = false;
 
 // True in the page once start-up has built the world and its 3 x 3 chunks.
 export const WINDOW_LOADED = () => window.__tramo && window.__tramo.state().loadedCount === 9;
@@ -75,7 +82,12 @@ export function useGame(test, options = {}) {
   // Test files run side by side; the benchmarks, alone, keep every core and
   // Firefox's own frame rate.
   const env = { pinGPU: true, firefoxFrameRate: TEST_FIREFOX_FRAME_RATE };
-  test.before(() => startGame(options, env));
+  test.before(async () => {
+    await startGame(options, env);
+    // Launched while the Chromium tests run; a failed launch fails the
+    // first test that opens a page in Firefox.
+    if (firefoxAhead) launchFirefox(env).catch(() => {});
+  });
   test.after(() => stopGame(env));
   return env;
 }
@@ -527,10 +539,18 @@ export async function startXvfb() {
   }
 }
 
+// The file's Firefox, started on first use.
+function launchFirefox(env) {
+  env.firefox ||= FIREFOX.launch(env.wants, env.firefoxFrameRate);
+  return env.firefox;
+}
+
 const FIREFOX = {
   async launch({ sound, rooms, fineTimers }, frameRate) {
     const xvfb = await startXvfb();
     try {
+      // Loaded here: most test files never start Firefox.
+      const { default: puppeteer } = await import('puppeteer-core');
       const browser = await puppeteer.launch({
         browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS,
         env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
@@ -557,8 +577,7 @@ const FIREFOX = {
     for (const what of ['touch', 'mobile', 'clipboard', 'colorScheme', 'reducedMotion']) {
       if (o[what]) throw new Error(`the page tests emulate ${what} in Chromium only`);
     }
-    env.firefox ||= FIREFOX.launch(env.wants, env.firefoxFrameRate);
-    const { browser } = await env.firefox;
+    const { browser } = await launchFirefox(env);
     const context = await browser.createBrowserContext();
     try {
       // A window of its own: a tab behind another gets no animation frames.
