@@ -17,9 +17,13 @@ function freePort() {
 }
 
 // The server as one process (npx would leave an orphan behind when killed).
+// An offer to an id nobody holds expires after a second rather than the
+// server's default five, so that a join to a room that does not exist fails
+// as soon; offers to connected peers go through at once either way.
 export async function startSignalling() {
   const port = await freePort();
-  const proc = spawn(process.execPath, [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/'], {
+  const args = [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/', '--expire_timeout', '1000'];
+  const proc = spawn(process.execPath, args, {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let out = '';
