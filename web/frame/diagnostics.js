@@ -14,6 +14,7 @@ import { renderCraft, doCraft } from '../play/crafting.js';
 import { useItem } from '../play/eating.js';
 import { inv, tools, equipped, giveItem } from '../play/inventory.js';
 import { setQuality } from '../play/modes.js';
+import { setSongTempo } from '../play/ocarina.js';
 import { RECIPES } from '../play/recipes.js';
 import { rebuildMesh } from '../render/mesher.js';
 import { shadowOK, shadowRes } from '../render/shadow.js';
@@ -71,6 +72,8 @@ const TEST_HOOKS = {
     }));
   },
   setQuality: (level, announce, persist) => setQuality(level, announce, persist),
+  // Songs started from now on go this many times faster, lights and end included.
+  songTempo: (tempo) => setSongTempo(tempo),
   teleport(x, z) {
     placePlayer(x, groundHeight(x, z), z, true);
     updateLoadedChunk(false);

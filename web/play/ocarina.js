@@ -27,6 +27,9 @@ const OCA_EMPTY_STAFF = '🎶 Toque nos furos da ocarina…';
 
 let ocaBuffer = [];
 let ocaSongPlaying = false;
+// How many times faster than written the next songs go; only the page
+// tests change it (window.__tramo.songTempo), to spare waiting a song out.
+let ocaSongTempo = 1;
 let ocaLightTimers = {};
 let ocaFingerTimer = 0;
 
@@ -81,23 +84,28 @@ function playFullSong(song) {
   banner.textContent = '🎵 ' + song.icon + ' ' + song.name + '! ♪ ♫ ♪';
   banner.classList.add('show');
   renderOcaStaff();
+  const k = 1 / ocaSongTempo;
   let t = OCA_SONG_LEAD;
   for (const [pitch, dur] of song.melody) {
-    ocarinaTone(pitch, OCA_SONG_LEGATO * dur, t);
+    ocarinaTone(pitch, OCA_SONG_LEGATO * dur * k, t * k);
     const hole = nearestHole(pitch);
     setTimeout(() => {
-      lightHole(hole, OCA_SONG_LIGHT_MS);
+      lightHole(hole, OCA_SONG_LIGHT_MS * k);
       noteOverPlayer(OCA_NOTE_HEIGHT);
       noteOverPlayer(OCA_NOTE_HEIGHT_HIGH);
-    }, t * 1000);
+    }, t * k * 1000);
     t += dur;
   }
-  holdSongPose(t + OCA_SONG_TAIL);
+  holdSongPose((t + OCA_SONG_TAIL) * k);
   toast('🎵 ' + song.name + ' completa! ♪ ♫ ♪', 4200);
   setTimeout(() => {
     ocaSongPlaying = false;
     banner.classList.remove('show');
-  }, (t + OCA_SONG_TAIL) * 1000);
+  }, (t + OCA_SONG_TAIL) * k * 1000);
+}
+
+export function setSongTempo(tempo) {
+  ocaSongTempo = tempo > 0 ? tempo : 1;
 }
 
 export function playSariaSong() {

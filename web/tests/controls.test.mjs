@@ -221,7 +221,8 @@ test('the touch action button: mine mode holds breaking, place mode places once 
 });
 
 test('a second finger on the canvas pinches the third-person camera within its limits and stops breaking', async () => {
-  const page = await startedPage({ touch: true, query: WEBGL, viewport: VIEW_3D });
+  // Wide enough for two fingers 200 pixels apart on the canvas.
+  const page = await startedPage({ touch: true, query: WEBGL, viewport: { width: 480, height: 320 } });
     const b = await page.box('#game');
   const y = b.y + b.height / 2, x = b.x + b.width / 2;
   await page.evaluate(() => { camMode = 'third'; mouseMine = true; });

@@ -45,7 +45,7 @@ eachEngine(test, 'start-up makes the game, wires the page and runs the loop with
       'quality', 'ready', 'realistic', 'recipes', 'shadowOK', 'shadowRes', 'tools', 'weather']);
     assert.deepEqual(s.members, ['birds', 'bufferCounts', 'doCraft', 'getBlock', 'giveItem', 'groundHeight',
       'isSolidAt', 'rebuildMesh', 'renderCraft', 'renderInventory', 'setBlock', 'setPos', 'setQuality',
-      'setVoxelMod', 'state', 'step', 'stepBirds', 'teleport', 'updateWeather', 'useItem', 'waterDepthAt',
+      'setVoxelMod', 'songTempo', 'state', 'step', 'stepBirds', 'teleport', 'updateWeather', 'useItem', 'waterDepthAt',
       'waterState', 'waterSurfaceAt']);
     assert.equal(s.buffers, 9);
     assert.deepEqual(s.water, ['activeMods', 'boatMode', 'depth', 'form', 'headUnder', 'inWater', 'oxygen',

@@ -8,7 +8,6 @@ import { tmpdir, availableParallelism } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import puppeteer from 'puppeteer-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
@@ -24,7 +23,7 @@ export const WEBGL = '';
 export const SMALL_VIEW = { width: 800, height: 520 };
 // Smaller still for 3D pages whose pictures are not looked at: software
 // WebGL then draws several times more frames.
-export const VIEW_3D = { width: 480, height: 320 };
+export const VIEW_3D = { width: 240, height: 160 };
 // A first load can take tens of seconds while other browsers share the machine.
 const WAIT_MS = 120000;
 const POLL_MS = 20;
@@ -35,9 +34,17 @@ export const ENGINES = (process.env.TRAMO_ENGINES || 'chromium,firefox').split('
 
 // Registers the test once per engine, named as it is in Chromium and with
 // the engine after it elsewhere; fn(engine) opens its pages with { engine }.
+// The engines' runs go side by side, each in its own browser, and a file
+// with such tests starts Firefox as it starts (see useGame).
 export function eachEngine(test, name, fn) {
-  for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
+  const register = () => {
+    for (const engine of ENGINES) test(engine === 'chromium' ? name : `${name} (${engine})`, () => fn(engine));
+  };
+  if (ENGINES.length === 1) register();
+  else test.describe(name, { concurrency: true }, register);
+  if (ENGINES.includes('firefox')) firefoxAhead = true;
 }
+let firefoxAhead = false;
 
 // True in the page once start-up has run to its end (it runs in short
 // tasks after the page has loaded) with the world and its 3 x 3 chunks.
@@ -77,9 +84,15 @@ export async function startHost(build = BUILD) {
 // over loopback; `host: false` starts no host. Firefox starts only when a
 // test first opens a page in it.
 export function useGame(test, options = {}) {
-  // Test files run side by side; the benchmarks, alone, keep every core.
-  const env = { pinGPU: true };
-  test.before(() => startGame(options, env));
+  // Test files run side by side; the benchmarks, alone, keep every core and
+  // Firefox's own frame rate.
+  const env = { pinGPU: true, firefoxFrameRate: TEST_FIREFOX_FRAME_RATE };
+  test.before(async () => {
+    await startGame(options, env);
+    // Launched while the Chromium tests run; a failed launch fails the
+    // first test that opens a page in Firefox.
+    if (firefoxAhead) launchFirefox(env).catch(() => {});
+  });
   test.after(() => stopGame(env));
   return env;
 }
@@ -267,8 +280,8 @@ const SOUND_ARGS = ['--autoplay-policy=no-user-gesture-required'];
 const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-media-stream'];
 
 // A closed page is kept, parked on a small document of the game's origin,
-// for the next openGame of its browser with the same context options: with
-// a fresh context (a new renderer process) opening the game cost about 5.5
+// for the next openGame of its browser with the same device: with a fresh
+// context (a new renderer process) opening the game cost about 5.5
 // CPU-seconds on this machine, against 1 for a page taken back, and the page
 // suite is bound by the CPU. Taking one back clears everything the origin
 // stored and resets the viewport, and closing lets go of keys and buttons
@@ -277,12 +290,16 @@ const ROOM_ARGS = ['--allow-loopback-in-peer-connection', '--use-fake-ui-for-med
 const IDLE_PAGES = new WeakMap();
 const PARKING_PATH = '/manifest.webmanifest';
 
-// What a context is made of; pages are only shared between equal keys.
+// The device a context emulates; pages are only shared between equal keys.
+// The rest of a test's options (init scripts, the PeerJS answer, media
+// features, the clipboard) is put on the context when a page is handed out
+// and taken off again when it is parked (see lend).
 function contextKey(o) {
-  const scripts = o.initScripts.map((s) => (Array.isArray(s) ? [String(s[0]), JSON.stringify(s[1])] : String(s)));
-  return JSON.stringify([new URL(o.url).origin, !!o.touch, !!o.mobile, o.scale || 1, o.colorScheme || 'light',
-    !!o.reducedMotion, !!o.clipboard, o.peerjs, scripts]);
+  return JSON.stringify([new URL(o.url).origin, !!o.touch, !!o.mobile, o.scale || 1]);
 }
+
+// context -> how its route answers the PeerJS tag for the page lent now
+const PEERJS_ANSWER = new WeakMap();
 
 const CHROMIUM = {
   launch({ sound, rooms, args, gpuCompositing }) {
@@ -301,26 +318,22 @@ const CHROMIUM = {
         await cdp.send('Storage.clearDataForOrigin', { origin: new URL(o.url).origin, storageTypes: 'all' });
         await cdp.detach();
         await page.setViewportSize(o.viewport);
-        return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
+        const giveBack = await lend(context, page, o);
+        return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o, giveBack));
       } catch (e) {
         await context.close().catch(() => {});
       }
     }
     const context = await browser.newContext({
       viewport: o.viewport, hasTouch: !!o.touch, isMobile: !!o.mobile, deviceScaleFactor: o.scale || 1,
-      colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference',
     });
     context.setDefaultTimeout(WAIT_MS);
     context.setDefaultNavigationTimeout(WAIT_MS);
     try {
-      if (o.clipboard) await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-      await routePeerJS(context, o.peerjs);
-      for (const s of o.initScripts) {
-        if (Array.isArray(s)) await context.addInitScript(s[0], s[1]);
-        else await context.addInitScript(s);
-      }
+      await routePeerJS(context);
       const page = await context.newPage();
-      return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o));
+      const giveBack = await lend(context, page, o);
+      return new ChromiumPage(context, page, o, () => park(browser, key, context, page, o, giveBack));
     } catch (e) {
       await context.close();
       throw e;
@@ -328,11 +341,37 @@ const CHROMIUM = {
   },
 };
 
+// Fits a context and its one page to the test's options; resolves with the
+// function that takes them off again.
+async function lend(context, page, o) {
+  const undo = [];
+  try {
+    PEERJS_ANSWER.set(context, o.peerjs);
+    await page.emulateMedia({ colorScheme: o.colorScheme || 'light', reducedMotion: o.reducedMotion ? 'reduce' : 'no-preference' });
+    if (o.clipboard) {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      undo.push(() => context.clearPermissions());
+    }
+    for (const s of o.initScripts) {
+      const script = Array.isArray(s) ? await context.addInitScript(s[0], s[1]) : await context.addInitScript(s);
+      undo.push(() => script.dispose());
+    }
+  } catch (e) {
+    await undoAll(undo);
+    throw e;
+  }
+  return () => undoAll(undo);
+}
+
+async function undoAll(undo) {
+  for (const fn of undo.reverse()) await fn();
+}
+
 // Leaves the game for the parking document and keeps the page; a page that
 // cannot be parked (closed, crashed, with others beside it) goes with its context.
-async function park(browser, key, context, page, o) {
+async function park(browser, key, context, page, o, giveBack) {
   const parked = key && !page.isClosed() && context.pages().length === 1
-    && await page.goto(new URL(o.url).origin + PARKING_PATH).then(() => true, () => false);
+    && await giveBack().then(() => page.goto(new URL(o.url).origin + PARKING_PATH)).then(() => true, () => false);
   if (!parked) {
     await context.close().catch(() => {});
     return;
@@ -343,15 +382,16 @@ async function park(browser, key, context, page, o) {
   pages.get(key).push({ context, page });
 }
 
-async function routePeerJS(context, peerjs) {
+// The PeerJS tag as the page lent now asks: 'package' answers with the npm
+// file, 'refused' fails it as offline, { body } answers with other bytes.
+async function routePeerJS(context) {
   const cors = { 'Access-Control-Allow-Origin': '*' };
-  if (peerjs === 'package') {
-    await context.route(PEERJS_PATH, (r) => r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors }));
-  } else if (peerjs === 'refused') {
-    await context.route(PEERJS_PATH, (r) => r.abort());
-  } else {
-    await context.route(PEERJS_PATH, (r) => r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors }));
-  }
+  await context.route(PEERJS_PATH, (r) => {
+    const peerjs = PEERJS_ANSWER.get(context);
+    if (peerjs === 'package') return r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors });
+    if (peerjs === 'refused') return r.abort();
+    return r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors });
+  });
 }
 
 class ChromiumPage extends GamePage {
@@ -471,6 +511,10 @@ const FIREFOX_ROOM_PREFS = {
   'media.peerconnection.ice.loopback': true, 'media.peerconnection.ice.obfuscate_host_addresses': false,
 };
 const FIREFOX_TIMER_PREFS = { 'privacy.reduceTimerPrecision': false };
+// The page tests' Firefox refreshes as a 30 Hz screen does: a frame then
+// still simulates its whole time (up to 0.05 s), and the headed Firefox
+// draws half the frames, in 3D by Mesa's software GL on every core.
+const TEST_FIREFOX_FRAME_RATE = 30;
 
 // Starts Xvfb on the first free display (it writes the number it took to the
 // descriptor given) and resolves with { display, stop }. The server is
@@ -500,15 +544,24 @@ export async function startXvfb() {
   }
 }
 
+// The file's Firefox, started on first use.
+function launchFirefox(env) {
+  env.firefox ||= FIREFOX.launch(env.wants, env.firefoxFrameRate);
+  return env.firefox;
+}
+
 const FIREFOX = {
-  async launch({ sound, rooms, fineTimers }) {
+  async launch({ sound, rooms, fineTimers }, frameRate) {
     const xvfb = await startXvfb();
     try {
+      // Loaded here: most test files never start Firefox.
+      const { default: puppeteer } = await import('puppeteer-core');
       const browser = await puppeteer.launch({
         browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS,
         env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
         extraPrefsFirefox: {
           ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}), ...(fineTimers ? FIREFOX_TIMER_PREFS : {}),
+          ...(frameRate ? { 'layout.frame_rate': frameRate } : {}),
         },
       });
       return { browser, xvfb };
@@ -529,8 +582,7 @@ const FIREFOX = {
     for (const what of ['touch', 'mobile', 'clipboard', 'colorScheme', 'reducedMotion']) {
       if (o[what]) throw new Error(`the page tests emulate ${what} in Chromium only`);
     }
-    env.firefox ||= FIREFOX.launch(env.wants);
-    const { browser } = await env.firefox;
+    const { browser } = await launchFirefox(env);
     const context = await browser.createBrowserContext();
     try {
       // A window of its own: a tab behind another gets no animation frames.

@@ -60,11 +60,16 @@ eachEngine(test, 'the header shows hearts, low bars, the clock, counts, the eat 
 test('the play button starts the game; a new toast replaces the shown one', async () => {
   await withGame(async (page) => {
     assert.equal(await page.evaluate(() => started), false);
-    // Every toast with the page's time, to see the start hint have its time.
+    // Every toast with the page's time, to see the start hint have its time:
+    // 600 ms here rather than its several seconds, which the birds would wait out.
     await page.evaluate(() => {
       const plain = toast;
       window.toasts = [];
-      window.toast = (msg, ms) => { window.toasts.push([performance.now(), msg, ms]); plain(msg, ms); };
+      window.toast = (msg, ms) => {
+        const shown = msg.startsWith('👁') ? 600 : ms;
+        window.toasts.push([performance.now(), msg, shown]);
+        plain(msg, shown);
+      };
     });
     await page.click('#playBtn');
     const s = await page.evaluate(() => ({

@@ -115,8 +115,15 @@ test('the last six notes pick the song; anything else plays none', async () => {
   await page.close();
 });
 
+// Songs that are waited out go faster than written: the song's own timing is
+// checked on the audio clock below.
+const TEMPO = 4;
+// Slow enough for the keys of the test below to land while the song still plays.
+const KEYS_TEMPO = 2;
+
 test('keys play holes; a song ignores keys and needs all six notes again to repeat', async () => {
   const page = await gamePage();
+  await page.evaluate((tempo) => window.__tramo.songTempo(tempo), KEYS_TEMPO);
   await page.keyboard.press('KeyT');
   assert.equal(await page.evaluate(() => ocarinaOpen), true);
   // Ninar with the arrows and digits: Si Ré↑ Lá · Si Ré↑ Lá.
@@ -130,13 +137,14 @@ test('keys play holes; a song ignores keys and needs all six notes again to repe
   assert.deepEqual(s.buffer, []);
   assert.equal(s.empty, '🎶 Toque nos furos da ocarina…');
   assert.equal(await page.text('#toast'), '🎵 Canção de Ninar completa! ♪ ♫ ♪');
-  assert.ok(await page.evaluate(() => playingSong > 8), 'the figure plays for the whole song');
+  assert.ok(await page.evaluate((tempo) => playingSong > 8 / tempo, KEYS_TEMPO), 'the figure plays for the whole song');
   const nodes = await page.evaluate(() => window.__audio.nodes);
   for (const code of ['Digit1', 'Digit2', 'Digit3']) await page.keyboard.press(code);
   s = await panelState(page);
+  assert.equal(s.playing, true, 'the song still plays');
   assert.deepEqual(s.buffer, [], 'keys during a song are not recorded');
   assert.equal(await page.evaluate(() => window.__audio.nodes), nodes, 'and make no sound');
-  await page.waitForFunction(() => !ocaSongPlaying, null, { timeout: 30000 });
+  await page.waitForFunction(() => !ocaSongPlaying);
   assert.equal((await panelState(page)).banner, null, 'the banner goes with the song');
   // Only two notes after the song: the buffer was emptied, no repeat.
   await page.keyboard.press('Digit5');
@@ -214,13 +222,13 @@ eachEngine(test, 'with sound off the panel works silently: lights, staff, banner
   const before = await page.evaluate(() => [window.__lit.slice(), window.__finger > 0, window.__notes]);
   assert.deepEqual(before, [[2, 3, 4, 2, 3], true, 5], 'each pressed hole glows, the finger shows, one music note per hole');
   assert.deepEqual((await panelState(page)).chips, ['♪ Fá', '♪ Lá', '♪ Si', '♪ Fá', '♪ Lá'], 'one click, one note');
-  await page.evaluate(() => { window.__lit = []; });
+  await page.evaluate((tempo) => { window.__lit = []; window.__tramo.songTempo(tempo); }, TEMPO);
   await page.click('.oca-hole[data-note="4"]');
   const s = await panelState(page);
   assert.equal(s.banner, '🎵 🌿 Canção da Saria! ♪ ♫ ♪');
   assert.ok(await page.evaluate(() => playingSong > 0), 'the figure plays');
   // The song lights its holes on timers and sends notes over the player.
-  await page.waitForFunction(() => !ocaSongPlaying, null, { timeout: 60000 });
+  await page.waitForFunction(() => !ocaSongPlaying);
   const after = await page.evaluate(() => ({
     lit: [...new Set(window.__lit)].sort(),
     holes: [...new Set([4].concat(OCA_SONGS[0].melody.map(([f]) => nearestHole(f))))].sort(),
@@ -244,7 +252,7 @@ test('a song schedules each melody note on the audio clock, overlapping the next
     const oneNote = [window.__audio.nodes, window.__audio.osc.map((o) => o.freq)];
     window.__audio.osc = [];
     playFullSong(OCA_SONGS[2]);
-    return { oneNote, osc: window.__audio.osc };
+    return { oneNote, osc: window.__audio.osc, pose: playingSong };
   });
   // The bus (master, delay, feedback, wet) once; then three oscillators,
   // their gains and the breath (buffer, source, band-pass, gain).
@@ -254,6 +262,8 @@ test('a song schedules each melody note on the audio clock, overlapping the next
   assert.deepEqual(mains.map((o) => o.freq), melody.map(([f]) => f));
   let t = 0.35;
   melody.forEach(([, d], k) => { assert.ok(Math.abs(mains[k].at - t) < 0.05, `note ${k} at ${mains[k].at}, not ${t}`); t += d; });
+  // The figure plays until 0.4 s after the last note's step, when the song ends.
+  assert.ok(Math.abs(r.pose - (t + 0.4)) < 1e-9, `the pose lasts ${r.pose} s, not ${t + 0.4}`);
   await page.close();
 });
 
@@ -268,11 +278,13 @@ test('the instrument is required; once taken the button, demo and backpack entry
   await page.evaluate(() => pickupOcarina());
   assert.deepEqual(await page.evaluate(() => [hasOcarina, isLink]), [true, true]);
   await page.click('#tocarBtn');
+  await page.evaluate((tempo) => window.__tramo.songTempo(tempo), TEMPO);
   await page.click('#ocaDemoBtn');
   assert.equal((await panelState(page)).banner, '🎵 🌿 Canção da Saria! ♪ ♫ ♪');
-  await page.waitForFunction(() => !ocaSongPlaying, null, { timeout: 30000 });
+  await page.waitForFunction(() => !ocaSongPlaying);
 
-  await page.evaluate(() => openInventory());
+  // As written again: this song must still play when looked at.
+  await page.evaluate(() => { window.__tramo.songTempo(1); openInventory(); });
   await page.click('[data-inv-item="ocarina"]');
   assert.deepEqual(await page.evaluate(() => [invOpen, ocaSongPlaying]), [false, true]);
   // A new game takes the instrument back.

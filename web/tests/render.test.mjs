@@ -1,29 +1,13 @@
-// The 3D view in Chromium's software WebGL: finding a context, the painted
-// atlas, buffers, what a frame shows in each quality, the camera, and the
-// switch to the light 2D mode.
+// The 3D view in Chromium's software WebGL: the painted atlas, buffers,
+// what a frame shows in each quality and the camera. Finding a context, its
+// size and losing it are in gl-context.test.mjs.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useGame, withGame, eachEngine, WEBGL, VIEW_3D } from './harness.mjs';
+import { useGame, eachEngine, WEBGL } from './harness.mjs';
+import { withContextPage, recordContexts } from './render-fixtures.mjs';
 
 const env = useGame(test);
-
-// Records every context type the page asks any canvas for; optionally
-// refuses some types, as a browser with broken WebGL1 would.
-const recordContexts = (refused) => {
-  window.__askedContexts = [];
-  const original = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
-    window.__askedContexts.push(type);
-    if (refused.includes(type)) return null;
-    return original.call(this, type, ...rest);
-  };
-};
-
-// A small view keeps software rendering quick; the pixel checks need no more.
-// fn(page), then no page error may have been raised.
-function withPage(fn, query = WEBGL, { refused = [], ...options } = {}) {
-  return withGame(env, { query, viewport: VIEW_3D, initScripts: [[recordContexts, refused]], ...options }, fn);
-}
+const withPage = (fn, query, options) => withContextPage(env, fn, query, options);
 
 // Draws a frame and reads it back in the same task (the drawing buffer is
 // not preserved): mean colour of the top and bottom eighths of the picture.
@@ -48,37 +32,6 @@ const frameBands = (page) => page.evaluate(() => {
   const css = canvas.getBoundingClientRect();
   return { top: band(h - Math.floor(h / 8), h), bottom: band(0, Math.floor(h / 8)), w, h, css: [css.width, css.height] };
 });
-
-test('a WebGL context is found, the whole window is meshed and no error shows', () => withPage(async (page) => {
-  await page.frames(3);
-  const s = await page.evaluate(() => ({ glDiag, has: !!gl, fallback2D, counts: window.__tramo.bufferCounts() }));
-  assert.match(s.glDiag, /^webgl attrs0 OK /);
-  assert.ok(s.glDiag.length <= 'webgl attrs0 OK '.length + 60);
-  assert.equal(s.has, true);
-  assert.equal(s.fallback2D, false);
-  assert.equal(s.counts.length, 9, 'nine meshed chunks');
-  assert.ok(s.counts.every((c) => c > 0), 'every chunk has vertices: ' + s.counts);
-}));
-
-test('where WebGL1 is refused the probe ends on webgl2 and drops the failed notes', () => withPage(async (page) => {
-  const s = await page.evaluate(() => ({ glDiag, fallback2D, webgl2: gl instanceof WebGL2RenderingContext }));
-  assert.match(s.glDiag, /^webgl2 attrs0 OK /);
-  assert.equal(s.webgl2, true);
-  assert.equal(s.fallback2D, false);
-}, WEBGL, { refused: ['webgl', 'experimental-webgl'] }));
-
-test('with ?semwebgl=1 no WebGL context is ever requested', () => withPage(async (page) => {
-  await page.frames(3);
-  const s = await page.evaluate(() => ({
-    asked: window.__askedContexts, glDiag, fallback2D, again: initGL(),
-    shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
-  }));
-  assert.deepEqual(s.asked.filter((t) => t !== '2d'), []);
-  assert.equal(s.glDiag, 'forcado ?semwebgl=1');
-  assert.equal(s.fallback2D, true);
-  assert.equal(s.again, false);
-  assert.equal(s.shown, true);
-}, '?semwebgl=1'));
 
 // Each engine rasterises canvas shapes its own way (Chromium's Skia, the
 // Firefox of this Debian release), so each has its own fingerprint.
@@ -276,52 +229,6 @@ for (const quality of ['leve', 'bonito', 'ultra']) {
   }));
 }
 
-// The game canvas's size when its context is made, and at its first draw.
-const recordFirstSizes = () => {
-  window.__sizes = {};
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (...args) {
-    if (this.id === 'game' && !window.__sizes.made) window.__sizes.made = [this.width, this.height];
-    return getContext.apply(this, args);
-  };
-  for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
-    const draw = C.prototype.drawElements;
-    C.prototype.drawElements = function (...args) {
-      if (this.canvas.id === 'game' && !window.__sizes.drawn) window.__sizes.drawn = [this.canvas.width, this.canvas.height];
-      return draw.apply(this, args);
-    };
-  }
-};
-
-test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in "leve"); the buffer is made at its first frame\'s size and resized only on change', async () => {
-  const cases = [
-    { options: { scale: 3 }, quality: 'bonito', ratio: 2, coarse: false },
-    { options: { scale: 3, mobile: true, touch: true }, quality: 'leve', ratio: 0.7, coarse: true },
-  ];
-  for (const c of cases) {
-    await withGame(env, { query: WEBGL, viewport: { width: 400, height: 300 }, initScripts: [recordFirstSizes], ...c.options }, async (page) => {
-      await page.waitForFunction(() => gl && window.__sizes.drawn);
-      // Resizing a software WebGL buffer costs more than making it at that size.
-      const first = await page.evaluate(() => window.__sizes);
-      assert.deepEqual(first.made, first.drawn, 'made at the size of the first frame ' + JSON.stringify(c));
-      await page.evaluate((q) => setQuality(q, false, false), c.quality);
-      await page.frames(2);
-      const s = await page.evaluate(async () => {
-        const changes = [];
-        const watch = new MutationObserver((records) => changes.push(...records.map((r) => r.attributeName)));
-        watch.observe(canvas, { attributes: true });
-        await new Promise((resolve) => { let k = 3; const next = () => (--k <= 0 ? resolve() : requestAnimationFrame(next)); requestAnimationFrame(next); });
-        watch.disconnect();
-        const css = canvas.getBoundingClientRect();
-        return { w: canvas.width, h: canvas.height, css: [css.width, css.height], changes, coarse: matchMedia('(pointer: coarse)').matches };
-      });
-      assert.deepEqual([s.w, s.h], [Math.round(s.css[0] * c.ratio), Math.round(s.css[1] * c.ratio)], JSON.stringify(c));
-      assert.equal(s.coarse, c.coarse);
-      assert.deepEqual(s.changes, [], 'no resize while the size stays');
-    });
-  }
-});
-
 test('camera: day factor by hour, the third-person eye above ground and lake, projection of the target', () => withPage(async (page) => {
   const s = await page.evaluate(() => {
     const days = [5, 6, 6.6, 12, 17.4, 18, 20].map((h) => { hour = h; return Math.round(dayFactor() * 100) / 100; });
@@ -379,73 +286,3 @@ test('under water the frame takes the lake colour and the underwater uniforms', 
   assert.ok(Math.abs(s.fogNear - 1.5) < 1e-6);
   assert.equal(s.fogFar, 22);
 }));
-
-test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', () => withPage(async (page) => {
-  await page.frames(3);
-  await page.evaluate(() => {
-    window.__old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
-    window.__lose = gl.getExtension('WEBGL_lose_context');
-    window.__lose.loseContext();
-  });
-  await page.waitForFunction(() => fallback2D === true);
-  await page.evaluate(() => new Promise((resolve) => {
-    canvas.addEventListener('webglcontextrestored', resolve, { once: true });
-    window.__lose.restoreContext();
-  }));
-  const s = await page.evaluate(() => {
-    const back = leave2D();
-    gl.getError();
-    render();
-    const glError = gl.getError();
-    const now = Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]);
-    return { back, glError, reused: now.filter((b) => window.__old.has(b)).length,
-      dirty: Object.values(loadedChunks).filter((e) => e.dirty).length, counts: window.__tramo.bufferCounts() };
-  });
-  assert.equal(s.back, true);
-  assert.equal(s.glError, 0, 'no stale GL object is used');
-  assert.equal(s.reused, 0);
-  assert.equal(s.dirty, 0);
-  assert.ok(s.counts.every((c) => c > 0));
-}));
-
-test('a lost context switches to the light 2D mode with its toast and the game goes on', () => withPage(async (page) => {
-  await page.frames(3);
-  await page.evaluate(() => gl.getExtension('WEBGL_lose_context').loseContext());
-  await page.waitForFunction(() => fallback2D === true);
-  await page.frames(5);
-  const s = await page.evaluate(() => ({
-    toast: document.getElementById('toast').textContent, gl: gl === null, quality,
-    shown: getComputedStyle(document.getElementById('game2d')).display !== 'none',
-  }));
-  assert.equal(s.toast, '🍃 O 3D cansou — continuei no MODO LEVE 2D pra você não parar de jogar!');
-  assert.equal(s.gl, true);
-  assert.equal(s.quality, 'leve');
-  assert.equal(s.shown, true);
-}));
-
-// The game canvas's context is lost in the task after it was made, while
-// the start still meshes the window and waits for the atlas.
-const loseContextWhileStarting = () => {
-  const original = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (...args) {
-    const g = original.apply(this, args);
-    if (g && this.id === 'game' && !window.lostWhileStarting) {
-      window.lostWhileStarting = true;
-      setTimeout(() => {
-        window.readyWhenLost = window.__tramo.state().ready;
-        g.getExtension('WEBGL_lose_context').loseContext();
-      }, 0);
-    }
-    return g;
-  };
-};
-
-test('a context lost during the start ends it in the light 2D mode, without an error', () => withPage(async (page) => {
-  await page.frames(3);
-  const s = await page.evaluate(() => ({
-    readyWhenLost: window.readyWhenLost, fallback2D, gl: gl === null, toast: $('toast').textContent,
-    shown: getComputedStyle($('game2d')).display !== 'none',
-  }));
-  assert.deepEqual(s, { readyWhenLost: false, fallback2D: true, gl: true, shown: true,
-    toast: '🍃 O 3D cansou — continuei no MODO LEVE 2D pra você não parar de jogar!' });
-}, WEBGL, { initScripts: [loseContextWhileStarting] }));

@@ -17,9 +17,13 @@ function freePort() {
 }
 
 // The server as one process (npx would leave an orphan behind when killed).
+// An offer to an id nobody holds expires after a second rather than the
+// server's default five, so that a join to a room that does not exist fails
+// as soon; offers to connected peers go through at once either way.
 export async function startSignalling() {
   const port = await freePort();
-  const proc = spawn(process.execPath, [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/'], {
+  const args = [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/', '--expire_timeout', '1000'];
+  const proc = spawn(process.execPath, args, {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let out = '';
@@ -69,6 +73,9 @@ function storeEdits(map) {
   }
 }
 
+// Small, yet with room for the room box's fields and buttons.
+const ROOM_VIEW = { width: 480, height: 320 };
+
 // A game page in a context of its own, ready, in the light 2D mode unless
 // told otherwise. `edits` is stored as the page's saved world before its
 // first load; `initScript` runs before the page's own scripts; without
@@ -77,7 +84,9 @@ export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg,
   const initScripts = [[pointPeerAt, env.signal.port]];
   if (edits) initScripts.push([storeEdits, edits]);
   if (initScript) initScripts.push([initScript, initArg]);
-  return openGame(env, { query, viewport: VIEW_3D, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
+  // A 3D page, there for its name tags, draws at the size of the other 3D tests.
+  const viewport = query === '' ? VIEW_3D : ROOM_VIEW;
+  return openGame(env, { query, viewport, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
 }
 
 export async function closePages(...pages) {
