@@ -79,14 +79,15 @@ const ROOM_VIEW = { width: 480, height: 320 };
 // A game page in a context of its own, ready, in the light 2D mode unless
 // told otherwise. `edits` is stored as the page's saved world before its
 // first load; `initScript` runs before the page's own scripts; without
-// PeerJS the library's request fails as it does offline.
-export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg, withoutPeerJS } = {}) {
+// PeerJS the library's request fails as it does offline; `engine` as for
+// openGame.
+export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg, withoutPeerJS, engine } = {}) {
   const initScripts = [[pointPeerAt, env.signal.port]];
   if (edits) initScripts.push([storeEdits, edits]);
   if (initScript) initScripts.push([initScript, initArg]);
   // A 3D page, there for its name tags, draws at the size of the other 3D tests.
   const viewport = query === '' ? VIEW_3D : ROOM_VIEW;
-  return openGame(env, { query, viewport, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package' });
+  return openGame(env, { query, viewport, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package', engine });
 }
 
 export async function closePages(...pages) {
