@@ -5,7 +5,8 @@
 //   1. start-up at 1280 x 720: navigation to the first 3D frame, the Total
 //      Blocking Time from the first contentful paint to the end of the first
 //      3D frame's script, with the long tasks of that stretch; and how soon a
-//      tap on "▶ JOGAR" during start-up is answered (painted);
+//      tap on "▶ JOGAR" during start-up, once the start screen is painted,
+//      is answered (painted);
 //   2. a block edit, from setBlock to the buffers uploaded, inside a chunk,
 //      on a chunk edge and at a chunk corner; meshing the whole window;
 //   3. render() script time per frame in "leve", "bonito" and "ultra" with
@@ -90,9 +91,10 @@ function readStartUp() {
       tasks.push(Math.round(duration));
     }
   }
-  // Each trusted click on the play button before the game's first 3D frame
+  // Each trusted click on the play button from the first paint (before it
+  // no button is on the screen to tap) until the game's first 3D frame
   // ended, answered within its event-timing duration (under 16 ms: no entry).
-  const taps = P.clicks.filter((c) => c.play && c.t < end).map((c) => {
+  const taps = P.clicks.filter((c) => c.play && c.t < end && (fcp === null || c.t >= fcp)).map((c) => {
     const entry = (P.events || []).find((e) => e.name === 'click' && Math.abs(e.start - c.t) < 1);
     return entry ? entry.duration : 16;
   });
