@@ -22,7 +22,7 @@ import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
-import { paintAtlasAside, atlasFromPicture, serveAtlas } from '../render/atlas-worker.js';
+import { atlasBeingPainted, atlasFromPicture, serveAtlas } from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
 import { initGLSteps, dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
 import { rebuildNextChunk } from '../render/mesher.js';
@@ -44,9 +44,8 @@ export let startedUp = false;
 export function init() {
   // This script, started again as the atlas worker, only paints.
   if (!ON_PAGE) { serveAtlas(); return; }
-  const atlas = force2D ? null : paintAtlasAside(document.currentScript && document.currentScript.text);
   holdEarlyClicks();
-  runInSlices(startUp(atlas));
+  runInSlices(startUp(atlasBeingPainted()));
 }
 
 // The start, in order; it may pause at each yield.

@@ -5,6 +5,8 @@
 // does not paint the same (`PATH_CLIPPED_TILES`), so the texture takes every
 // pixel from a page canvas as `makeAtlas` paints it there.
 
+import { ON_PAGE } from '../base/base.js';
+import { force2D } from '../base/settings.js';
 import { makeAtlas, newCanvas, paintTileAlone, ATLAS_SIZE } from './atlas.js';
 import { PATH_CLIPPED_TILES } from './atlas-tiles.js';
 
@@ -14,11 +16,24 @@ const WORKER_WAIT_MS = 20000;
 // Who painted the atlas last handed over: 'worker', 'page', or null.
 export let atlasPainter = null;
 
+// Started while the page's script is read, before the rest of it runs (the
+// page imports this module first): a worker starts only once the page's
+// thread is free, and the end of the page's loading, its first layout,
+// then keeps the thread busy for a while. Null without a page and in the
+// light 2D mode asked for by the address.
+const atlasAside = ON_PAGE && !force2D ? paintAtlasAside(document.currentScript && document.currentScript.text) : null;
+
+// The atlas the start waits for: { result, stop } (see paintAtlasAside),
+// or null when none is being painted.
+export function atlasBeingPainted() {
+  return atlasAside;
+}
+
 // Page side: starts the worker from the page script's own text. Returns
 // { result, stop }: result resolves with the worker's picture (an
 // ImageBitmap for `atlasFromPicture`), or with null when the worker could
 // not paint; stop() ends the worker early.
-export function paintAtlasAside(scriptText) {
+function paintAtlasAside(scriptText) {
   let worker = null, url = null;
   try {
     if (!scriptText || typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') throw new Error('no worker canvas');
