@@ -179,6 +179,9 @@ function timeMeshing(reps) {
 // Script time of render() with the particle list full, median of frames.
 function timeFrames({ quality, frames }) {
   setQuality(quality, false, false);
+  // The cap only stops spawning, and these particles never die: without
+  // this, every quality measured after "ultra" would draw ultra's 1000.
+  resetParticles();
   for (let i = 0; i < 5; i++) render();  // re-meshing after the quality change
   const times = [];
   for (let i = 0; i < frames; i++) {
@@ -289,8 +292,8 @@ function printAll(results) {
     }));
     row('     whole window re-meshed with uploads: ', results, cell((t) => ms(median(t.edits.whole))));
     for (const q of ['leve', 'bonito', 'ultra']) {
-      row(`  3. render() script per frame, "${q}", animals + birds + ${q} particle cap (median; mean): `, results,
-        cell((t) => `${ms(t.frames[q].ms)}; ${ms(t.frames[q].mean)}`));
+      row(`  3. render() script per frame, "${q}", animals + birds + ${q} particle cap (median; mean; particles drawn): `, results,
+        cell((t) => `${ms(t.frames[q].ms)}; ${ms(t.frames[q].mean)}; ${t.frames[q].particles}`));
     }
   }
 }

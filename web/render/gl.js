@@ -1,6 +1,6 @@
 // The WebGL context and its program: `canvas`, `gl`, `prog`, `glDiag`,
 // `dynBuf`; `probeGL`, `initGL`, `buildProgram`, and the GPU buffer records
-// ({vbo, ibo, count, big}) with `makeBuffer`, `uploadBuffer`, `drawBuffer`.
+// ({vbo, ibo, count, big, vao}) with `makeBuffer`, `uploadBuffer`, `drawBuffer`.
 
 import { $ } from '../base/base.js';
 import { force2D } from '../base/settings.js';
@@ -190,7 +190,7 @@ export function uploadAtlas(atlas) {
 // ---- buffers -----------------------------------------------------------------
 
 export function makeBuffer() {
-  return { vbo: gl.createBuffer(), ibo: gl.createBuffer(), count: 0, big: false };
+  return { vbo: gl.createBuffer(), ibo: gl.createBuffer(), count: 0, big: false, vao: null };
 }
 
 export function uploadBuffer(buf, builder) {
@@ -216,8 +216,51 @@ function shortIndices(indices) {
   return out;
 }
 
+// Each buffer keeps its vertex layout in a vertex array object, set up at
+// its first draw, so a draw is three calls instead of eleven. The default
+// vertex array is bound again after every draw: uploads and the shadow pass
+// set their bindings there, where they change none of the buffers' layouts.
 export function drawBuffer(buf) {
   if (!buf || buf.count === 0) return;
+  const arrays = vertexArrays();
+  if (!arrays) {
+    bindLayout(buf);
+  } else if (!buf.vao) {
+    buf.vao = arrays.create();
+    arrays.bind(buf.vao);
+    bindLayout(buf);
+  } else {
+    arrays.bind(buf.vao);
+  }
+  gl.drawElements(gl.TRIANGLES, buf.count, buf.big ? gl.UNSIGNED_INT : gl.UNSIGNED_SHORT, 0);
+  if (arrays) arrays.bind(null);
+}
+
+// Vertex array objects of the current context: WebGL2's own, the WebGL1
+// extension's, or null where there are none (each draw sets the layout).
+// Asked again after every initGL: a restored context may be the same object,
+// but the extension taken before the loss no longer works.
+let vertexArraysGeneration = -1;
+let vertexArraysOf = null;
+
+function vertexArrays() {
+  if (vertexArraysGeneration !== glGeneration) {
+    vertexArraysGeneration = glGeneration;
+    vertexArraysOf = findVertexArrays(gl);
+  }
+  return vertexArraysOf;
+}
+
+function findVertexArrays(g) {
+  if (typeof WebGL2RenderingContext !== 'undefined' && g instanceof WebGL2RenderingContext) {
+    return { create: () => g.createVertexArray(), bind: (v) => g.bindVertexArray(v) };
+  }
+  const ext = g.getExtension('OES_vertex_array_object');
+  return ext ? { create: () => ext.createVertexArrayOES(), bind: (v) => ext.bindVertexArrayOES(v) } : null;
+}
+
+// The buffer's vertices as the program's four attributes, and its indices.
+function bindLayout(buf) {
   const a = prog.attrib;
   gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);
   gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, buf.ibo);
@@ -225,7 +268,6 @@ export function drawBuffer(buf) {
   vertexAttrib(a.aUV, 2, 12);
   vertexAttrib(a.aCol, 4, 20);
   vertexAttrib(a.aLight, 1, 36);
-  gl.drawElements(gl.TRIANGLES, buf.count, buf.big ? gl.UNSIGNED_INT : gl.UNSIGNED_SHORT, 0);
 }
 
 function vertexAttrib(loc, size, offset) {

@@ -52,6 +52,38 @@ export class MeshBuilder {
     this.n = n + 4;
   }
 
+  // Whole boxes at once, for pushBoxTo: `corners` holds quads x 4 corners x
+  // (x, y, z) in quadFlat's order, quad q lit by lights[q], all in one tile
+  // and colour. Passed one by one to quadFlat, every coordinate was a number
+  // boxed on the heap: most of a box's cost and nearly all of a frame's garbage.
+  quadsFrom(corners, quads, tile, color, lights) {
+    if (this.n * VERTEX_FLOATS + quads * QUAD_FLOATS > this.v.length || this.indexCount + 6 * quads > this.i.length) this.reserve(4 * quads);
+    // The tile's corners as quadFlat works them out.
+    const u0 = (tile % ATLAS_COLS) / ATLAS_COLS + ATLAS_INSET;
+    const v0 = Math.floor(tile / ATLAS_COLS) / ATLAS_COLS + ATLAS_INSET;
+    const u1 = u0 + TILE_SPAN, v1 = v0 + TILE_SPAN;
+    const r = color[0], g = color[1], b = color[2], a = color[3];
+    const v = this.v, ix = this.i;
+    let o = this.n * VERTEX_FLOATS, n = this.n, k = this.indexCount;
+    for (let q = 0; q < quads; q++) {
+      const l = lights[q];
+      for (let c = 0; c < 4; c++) {
+        const p = 12 * q + 3 * c;
+        // c0 and c1 take the tile's bottom edge, c2 and c3 its top edge.
+        v[o] = corners[p]; v[o + 1] = corners[p + 1]; v[o + 2] = corners[p + 2];
+        v[o + 3] = c === 0 || c === 3 ? u0 : u1; v[o + 4] = c < 2 ? v1 : v0;
+        v[o + 5] = r; v[o + 6] = g; v[o + 7] = b; v[o + 8] = a; v[o + 9] = l;
+        o += VERTEX_FLOATS;
+      }
+      ix[k] = n; ix[k + 1] = n + 1; ix[k + 2] = n + 2;
+      ix[k + 3] = n; ix[k + 4] = n + 2; ix[k + 5] = n + 3;
+      k += 6;
+      n += 4;
+    }
+    this.indexCount = k;
+    this.n = n;
+  }
+
   get quadCount() { return this.n / 4; }
 
   // Empty again, keeping the memory: fresh arrays cost more to touch than to fill.

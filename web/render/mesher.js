@@ -328,21 +328,24 @@ function addTufts(b, x0, z0) {
 
 // ---- boxes -----------------------------------------------------------------------
 
+// Per face and corner, the corner's offset from the box centre in units of
+// its size (x, y, z), and each face's light: the boxes' faces are FACES'.
+const BOX_OFFSETS = Float64Array.from(FACES.flatMap((f) => f.corners.flat()), (c) => c - 0.5);
+const BOX_LIGHTS = Float64Array.from(FACES, (f) => f.shade);
+// The box's 24 corners, kept between calls and handed to the builder in one
+// go: fresh arrays, or a call per face, cost more than the box itself.
+const boxCorners = new Float64Array(6 * 4 * 3);
+
 // A box of sx x sy x sz centred at (cx, cy, cz), optionally turned (pitch
 // about x, then roll about z, then yaw about y) around a pivot.
 export function pushBoxTo(b, cx, cy, cz, sx, sy, sz, color, rot, tile) {
   const t = tile === undefined ? TILE.white : tile;
-  const r = color[0], g = color[1], bl = color[2], a = color[3];
+  const p = boxCorners, d = BOX_OFFSETS;
   if (!rot) {
-    for (let f = 0; f < 6; f++) {
-      const c = FACES[f].corners, s = FACES[f].shade;
-      b.quadFlat(
-        cx + (c[0][0] - 0.5) * sx, cy + (c[0][1] - 0.5) * sy, cz + (c[0][2] - 0.5) * sz,
-        cx + (c[1][0] - 0.5) * sx, cy + (c[1][1] - 0.5) * sy, cz + (c[1][2] - 0.5) * sz,
-        cx + (c[2][0] - 0.5) * sx, cy + (c[2][1] - 0.5) * sy, cz + (c[2][2] - 0.5) * sz,
-        cx + (c[3][0] - 0.5) * sx, cy + (c[3][1] - 0.5) * sy, cz + (c[3][2] - 0.5) * sz,
-        t, r, g, bl, a, s, s, s, s);
+    for (let o = 0; o < p.length; o += 3) {
+      p[o] = cx + d[o] * sx; p[o + 1] = cy + d[o + 1] * sy; p[o + 2] = cz + d[o + 2] * sz;
     }
+    b.quadsFrom(p, 6, t, color, BOX_LIGHTS);
     return;
   }
   const px = rot.px !== undefined ? rot.px : cx;
@@ -351,19 +354,14 @@ export function pushBoxTo(b, cx, cy, cz, sx, sy, sz, color, rot, tile) {
   const cp = Math.cos(rot.pitch || 0), sp = Math.sin(rot.pitch || 0);
   const cr = Math.cos(rot.roll || 0), sr = Math.sin(rot.roll || 0);
   const cyw = Math.cos(rot.yaw || 0), syw = Math.sin(rot.yaw || 0);
-  const p = new Float64Array(12);
-  for (let f = 0; f < 6; f++) {
-    const c = FACES[f].corners, s = FACES[f].shade;
-    for (let k = 0; k < 4; k++) {
-      let x = cx - px + (c[k][0] - 0.5) * sx;
-      let y = cy - py + (c[k][1] - 0.5) * sy;
-      let z = cz - pz + (c[k][2] - 0.5) * sz;
-      let t1 = y * cp - z * sp; z = y * sp + z * cp; y = t1;        // pitch
-      t1 = x * cr - y * sr; y = x * sr + y * cr; x = t1;            // roll
-      t1 = x * cyw + z * syw; z = -x * syw + z * cyw; x = t1;       // yaw
-      p[3 * k] = x + px; p[3 * k + 1] = y + py; p[3 * k + 2] = z + pz;
-    }
-    b.quadFlat(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
-      t, r, g, bl, a, s, s, s, s);
+  for (let o = 0; o < p.length; o += 3) {
+    let x = cx - px + d[o] * sx;
+    let y = cy - py + d[o + 1] * sy;
+    let z = cz - pz + d[o + 2] * sz;
+    let t1 = y * cp - z * sp; z = y * sp + z * cp; y = t1;        // pitch
+    t1 = x * cr - y * sr; y = x * sr + y * cr; x = t1;            // roll
+    t1 = x * cyw + z * syw; z = -x * syw + z * cyw; x = t1;       // yaw
+    p[o] = x + px; p[o + 1] = y + py; p[o + 2] = z + pz;
   }
+  b.quadsFrom(p, 6, t, color, BOX_LIGHTS);
 }

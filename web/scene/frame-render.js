@@ -9,7 +9,7 @@ import {
   gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer,
 } from '../render/gl.js';
 import { MeshBuilder } from '../render/meshbuilder.js';
-import { rebuildMesh, pushBoxTo, hexRGB } from '../render/mesher.js';
+import { rebuildMesh, pushBoxTo } from '../render/mesher.js';
 import {
   ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex,
 } from '../render/shadow.js';
@@ -19,7 +19,7 @@ import { birds, activeBirdCount, drawBird } from './birds.js';
 import {
   frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP,
 } from './camera.js';
-import { drawOcarina } from './figures.js';
+import { drawOcarina, colourWithAlpha } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';
 import { updateNameTags, drawRemote, drawLocalPlayer } from './player-view.js';
@@ -49,12 +49,18 @@ const FOG = {
 const BLOCK_MODES = { rainbow: 1, candy: 2 };
 const AIM_COLOR = [1, 1, 1, 0.18];
 const SHADOW_MIN_DAY = 0.04;            // no sun shadows drawn at a lower day factor
+const DROP_TURN = { yaw: 0, pitch: 0.4 }; // scratch: the yaw is each drop's own
 
 // Room for a frame with figures, animals and birds before the lists grow.
 const DYN_START_QUADS = 4096;
+const SKY_QUADS = 2;                    // the backdrop's two walls
 
 let coarsePointerQuery = null;
+// The frame's meshes, kept from frame to frame and only refilled: fresh
+// arrays every frame cost more to allocate and collect than to fill.
 let dynBuilder = null;
+let skyBuilder = null;
+let skyBuf = null;
 
 export function render() {
   if (fallback2D || !gl) { render2D(); return; }
@@ -171,16 +177,17 @@ const IDENTITY4 = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
 // Drawn first and then forgotten by the depth buffer, so it never hides anything.
 function drawSkyBackdrop(sc) {
   // After a later initGL (a restored or new context) the old buffer is stale.
-  if (!window.__skyBuf || window.__skyBuf.generation !== glGeneration) {
-    window.__skyBuf = makeBuffer();
-    window.__skyBuf.generation = glGeneration;
+  if (!skyBuf || skyBuf.generation !== glGeneration) {
+    skyBuf = makeBuffer();
+    skyBuf.generation = glGeneration;
   }
-  const b = new MeshBuilder();
-  pushSkyBackdrop(b, sc.sky);
-  uploadBuffer(window.__skyBuf, b);
+  if (!skyBuilder) skyBuilder = new MeshBuilder(SKY_QUADS);
+  skyBuilder.clear();
+  pushSkyBackdrop(skyBuilder, sc.sky);
+  uploadBuffer(skyBuf, skyBuilder);
   gl.depthMask(false);
   gl.uniform1f(prog.uni.uAmbient, 1);
-  drawBuffer(window.__skyBuf);
+  drawBuffer(skyBuf);
   gl.uniform1f(prog.uni.uAmbient, sc.ambient);
   gl.depthMask(true);
   gl.clear(gl.DEPTH_BUFFER_BIT);
@@ -191,8 +198,7 @@ function drawSkyBackdrop(sc) {
 function buildDynamicMesh(q, df) {
   if (!dynBuilder) dynBuilder = new MeshBuilder(DYN_START_QUADS);
   const b = dynBuilder;
-  b.n = 0;
-  b.indexCount = 0;
+  b.clear();
   const ultra = q === 'ultra';
   pushSkyObjects(b, q, df);
   pushOcarinaPedestal(b);
@@ -209,8 +215,9 @@ function buildDynamicMesh(q, df) {
   // Dropped items bob and spin.
   for (const d of drops) {
     if (!inLoadedChunk(d.x, d.z)) continue;
+    DROP_TURN.yaw = 2.2 * timeNow + d.x;
     pushBoxTo(b, d.x, d.y + 0.28 + 0.07 * Math.sin(3.4 * timeNow + d.x), d.z, 0.34, 0.34, 0.34,
-      hexRGB(ITEM_COLOR[d.kind] || '#ffffff'), { yaw: 2.2 * timeNow + d.x, pitch: 0.4 });
+      colourWithAlpha(ITEM_COLOR[d.kind] || '#ffffff', 1), DROP_TURN);
   }
   for (const key of Object.keys(remotes)) {
     const r = remotes[key];

@@ -6,7 +6,8 @@ import { sfx } from '../audio/sfx.js';
 import { clamp } from '../base/base.js';
 import { timeNow } from '../base/clock.js';
 import { effQuality } from '../base/settings.js';
-import { hexRGB, pushBoxTo } from '../render/mesher.js';
+import { pushBoxTo } from '../render/mesher.js';
+import { colourWithAlpha } from './figures.js';
 import { camMode } from '../sim/look.js';
 import { inLoadedChunk } from '../world/chunks.js';
 import { waterSurfaceAt, WATER_TOP } from '../world/voxels.js';
@@ -21,6 +22,8 @@ const SPLASH = {
   big: { leve: 18, other: 34, speed: 3.6, size: 0.13, life: 0.95, bubbles: 8, sound: 'splashBig' },
   small: { leve: 10, other: 18, speed: 2.4, size: 0.10, life: 0.7, bubbles: 4, sound: 'splash' },
 };
+// The turn of the particle being drawn, which pushBoxTo reads at once.
+const PARTICLE_TURN = { yaw: 0 };
 
 export let particles = [];
 
@@ -121,21 +124,25 @@ function removeParticle(i) {
   if (i < particles.length) particles[i] = last;
 }
 
-// Particles of unloaded chunks are skipped, except in first person.
+// Particles of unloaded chunks are skipped, except in first person. Colours
+// are parsed once and the turn is scratch: a thousand particles a frame make
+// no arrays or objects.
 export function drawParticles(b) {
   const all = camMode === 'first';
+  const turn = PARTICLE_TURN;
   for (const p of particles) {
     if (!all && !inLoadedChunk(p.x, p.z)) continue;
-    const c = hexRGB(p.color);
-    c[3] = clamp(p.life / p.maxLife, 0, 1);
-    if (p.note) drawNote(b, p, c);
-    else pushBoxTo(b, p.x, p.y, p.z, p.size, p.size, p.size, c, { yaw: 3 * timeNow + p.x });
+    const c = colourWithAlpha(p.color, clamp(p.life / p.maxLife, 0, 1));
+    if (p.note) { drawNote(b, p, c); continue; }
+    turn.yaw = 3 * timeNow + p.x;
+    pushBoxTo(b, p.x, p.y, p.z, p.size, p.size, p.size, c, turn);
   }
 }
 
 function drawNote(b, p, c) {
   const s = p.size;
-  pushBoxTo(b, p.x, p.y, p.z, s, 0.85 * s, 0.5 * s, c, { yaw: 2 * timeNow });
+  PARTICLE_TURN.yaw = 2 * timeNow;
+  pushBoxTo(b, p.x, p.y, p.z, s, 0.85 * s, 0.5 * s, c, PARTICLE_TURN);
   pushBoxTo(b, p.x + 0.45 * s, p.y + 1.5 * s, p.z, 0.28 * s, 2.4 * s, 0.28 * s, c);
   pushBoxTo(b, p.x + 0.75 * s, p.y + 2.5 * s, p.z, 0.7 * s, 0.5 * s, 0.28 * s, c);
 }

@@ -158,6 +158,76 @@ test('buffers: tile corners of a quad, 16-bit indices, the cut without 32-bit in
   assert.equal(s.fresh, 0);
 }));
 
+test('quads handed over whole are, to the bit, the same quads added one by one, the lists growing on the way', () => withPage(async (page) => {
+  const same = await page.evaluate(() => {
+    const corners = Float64Array.from({ length: 3 * 12 }, (_, k) => Math.sin(k * 1.7) * 40 + k / 3);
+    const lights = [0.86, 0.72, 1.0];
+    const color = [0.3, 0.6, 0.9, 0.45];
+    const whole = new MeshBuilder(1), one = new MeshBuilder(1);
+    for (const b of [whole, one]) b.quadFlat(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 3, 1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5);
+    whole.quadsFrom(corners, 3, 41, color, lights);
+    for (let q = 0; q < 3; q++) {
+      const c = corners.subarray(12 * q, 12 * q + 12);
+      one.quadFlat(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], 41, color[0], color[1], color[2], color[3],
+        lights[q], lights[q], lights[q], lights[q]);
+    }
+    const bytes = (b) => Array.from(new Uint8Array(b.v.buffer, 0, b.n * 40)).join() + '|' + Array.from(b.i.subarray(0, b.indexCount)).join();
+    return [whole.n, whole.indexCount, bytes(whole) === bytes(one)];
+  });
+  assert.deepEqual(same, [16, 24, true]);
+}));
+
+// Each buffer's layout lives in its own vertex array: a buffer drawn first
+// must still draw its own vertices and 16-bit indices after another buffer,
+// with 32-bit ones, was uploaded and drawn, and after its own re-upload.
+eachEngine(test, 'a buffer draws its own vertices after other buffers were uploaded and drawn, and its new ones after a re-upload', (engine) => withPage(async (page) => {
+  const seen = await page.evaluate(() => {
+    const tex = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, tex);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    const fbo = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, fbo);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, gl.atlasTex);
+    gl.viewport(0, 0, 4, 4);
+    gl.disable(gl.DEPTH_TEST);
+    gl.useProgram(prog);
+    const u = prog.uni;
+    const ident = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    gl.uniformMatrix4fv(u.uMVP, false, ident);
+    gl.uniformMatrix4fv(u.uShadowMVP, false, ident);
+    for (const [name, v] of Object.entries({ uAmbient: 1, uFogNear: 100, uFogFar: 200, uTime: 0, uBlockMode: 0, uWaterMode: 0,
+      uWaterQuality: 1, uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0 })) gl.uniform1f(u[name], v);
+    // The whole target in one colour, after `before` quads that cover nothing.
+    const cover = (color, before = 0) => {
+      const b = new MeshBuilder();
+      for (let k = 0; k < before; k++) b.quad([[5, 5, 0], [5, 5, 0], [5, 5, 0], [5, 5, 0]], TILE.white, [0, 0, 0, 1], 1);
+      b.quad([[-1, -1, 0], [1, -1, 0], [1, 1, 0], [-1, 1, 0]], TILE.white, color, 1);
+      return b;
+    };
+    const drawn = (buf) => {
+      gl.clearColor(0, 0, 0, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      drawBuffer(buf);
+      const px = new Uint8Array(4);
+      gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      return Array.from(px.slice(0, 3), (v) => (v > 128 ? 1 : 0)).join('');
+    };
+    const small = makeBuffer(), big = makeBuffer();
+    uploadBuffer(small, cover([1, 0, 0, 1]));
+    const out = [drawn(small)];
+    uploadBuffer(big, cover([0, 1, 0, 1], 17000));
+    out.push(drawn(big), drawn(small), big.big);
+    uploadBuffer(small, cover([0, 0, 1, 1]));
+    out.push(drawn(small), drawn(big));
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.enable(gl.DEPTH_TEST);
+    return out;
+  });
+  assert.deepEqual(seen, ['100', '010', '100', true, '001', '010']);
+}, WEBGL, { engine }));
+
 // One quad over a small off-screen target, drawn by the game's program with
 // the given uniforms and vertex colour and light; returns the RGBA bytes.
 const SHADER_CASES = [
