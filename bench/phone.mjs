@@ -28,6 +28,7 @@ const RUNS = Number(process.argv[2]) || 3;
 const VIEW = { width: 1280, height: 720 };
 const RATES = [1, 4];
 const TAP_EVERY_MS = 90;
+const START_WAIT_MS = 180000;
 const EDIT_REPS = 12;
 const FRAMES = 30;
 const BASE = process.env.TRAMO_BASE ? path.resolve(process.env.TRAMO_BASE) : null;
@@ -107,14 +108,17 @@ async function startUp(env, engine, url, rate, taps) {
   const frameEnded = () => window.__phone && window.__phone.firstFrameEnd !== null;
   const whileLoading = taps ? async (page) => {
     let done = false;
+    // A start-up that never ends its first 3D frame fails at the wait
+    // below; the taps and the watch stop then too.
+    const until = Date.now() + START_WAIT_MS;
     const watch = (async () => {
-      while (!done) {
+      while (!done && Date.now() < until) {
         done = await page.evaluate(frameEnded).catch(() => false);
         if (!done) await new Promise((r) => setTimeout(r, 50));
       }
     })();
     const sent = [];
-    while (!done) {
+    while (!done && Date.now() < until) {
       sent.push(page.tapNow(taps.x, taps.y).catch(() => {}));
       await new Promise((r) => setTimeout(r, TAP_EVERY_MS));
     }
@@ -125,7 +129,7 @@ async function startUp(env, engine, url, rate, taps) {
     cpuRate: rate > 1 ? rate : 0, whileLoading,
   });
   try {
-    await page.waitForFunction(frameEnded, null, { timeout: 180000 });
+    await page.waitForFunction(frameEnded, null, { timeout: START_WAIT_MS });
     if (taps) await page.frames(2);
     return await page.evaluate(readStartUp);
   } finally {
