@@ -22,7 +22,9 @@ import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
-import { atlasBeingPainted, atlasFromPicture, serveAtlas } from '../render/atlas-worker.js';
+import {
+  atlasBeingPainted, atlasFromPicture, pagePaintedTiles, serveAtlas,
+} from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
 import { initGLSteps, dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
 import { rebuildNextChunk } from '../render/mesher.js';
@@ -113,9 +115,10 @@ function* startRenderer(atlas) {
   // Only tried (and failing at once) without an atlas: the 2D mode was asked for.
   if (yield* tryInitGL(true)) {
     while (gl && rebuildNextChunk()) yield;
+    const ownTiles = pagePaintedTiles();
     const picture = yield atlas.result;
     if (!gl) { if (picture) picture.close(); return; }
-    const painted = atlasFromPicture(picture);
+    const painted = atlasFromPicture(picture, ownTiles);
     yield;
     if (!gl || tryStep(() => uploadAtlas(painted))) return;
   }

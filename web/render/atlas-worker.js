@@ -39,6 +39,11 @@ function paintAtlasAside(scriptText) {
     if (!scriptText || typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') throw new Error('no worker canvas');
     url = URL.createObjectURL(new Blob([scriptText], { type: 'text/javascript' }));
     worker = new Worker(url);
+    // Chromium sends the worker's start to the browser only with a later
+    // request, and the end of the page's loading keeps the page busy first:
+    // the start came some 50 ms later. Making an object URL is a request the
+    // browser answers at once, and the worker's start goes with it.
+    URL.revokeObjectURL(URL.createObjectURL(new Blob()));
   } catch (e) {
     if (url) URL.revokeObjectURL(url);
     return { result: Promise.resolve(null), stop() {} };
@@ -62,10 +67,15 @@ function paintAtlasAside(scriptText) {
   return { result, stop: () => finish(null) };
 }
 
-// The atlas canvas from the worker's picture, the clipped tiles painted
-// again on the page; or, without a picture, the whole atlas painted here
-// and now.
-export function atlasFromPicture(picture) {
+// The tiles the page paints itself, each { x, y, canvas } (painted while
+// the worker paints the rest).
+export function pagePaintedTiles() {
+  return PATH_CLIPPED_TILES.map(paintTileAlone);
+}
+
+// The atlas canvas from the worker's picture with the page's own tiles in
+// their places; or, without a picture, the whole atlas painted here and now.
+export function atlasFromPicture(picture, ownTiles) {
   if (!picture) {
     atlasPainter = 'page';
     return makeAtlas();
@@ -74,8 +84,7 @@ export function atlasFromPicture(picture) {
   const ctx = cv.getContext('2d', { willReadFrequently: true });
   ctx.drawImage(picture, 0, 0);
   picture.close();
-  for (const name of PATH_CLIPPED_TILES) {
-    const tile = paintTileAlone(name);
+  for (const tile of ownTiles || pagePaintedTiles()) {
     ctx.clearRect(tile.x, tile.y, tile.canvas.width, tile.canvas.height);
     ctx.drawImage(tile.canvas, tile.x, tile.y);
   }
