@@ -32,7 +32,7 @@ export function atlasBeingPainted() {
 // Page side: starts the worker from the page script's own text. Returns
 // { result, stop }: result resolves with the worker's picture (an
 // ImageBitmap for `atlasFromPicture`), or with null when the worker could
-// not paint; stop() ends the worker early.
+// not paint; stop() ends the worker early and frees a picture not taken.
 function paintAtlasAside(scriptText) {
   let worker = null, url = null;
   try {
@@ -64,7 +64,11 @@ function paintAtlasAside(scriptText) {
     worker.onerror = (ev) => { ev.preventDefault(); finish(null); };
     worker.onmessageerror = () => finish(null);
   });
-  return { result, stop: () => finish(null) };
+  const stop = () => {
+    finish(null);
+    result.then((picture) => picture && picture.close());
+  };
+  return { result, stop };
 }
 
 // The tiles the page paints itself, each { x, y, canvas } (painted while

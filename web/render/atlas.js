@@ -2,7 +2,7 @@
 // helpers and painting primitives, and `makeAtlas()`. The recipes of the
 // single tiles live in atlas-tiles.js.
 
-import { hash2 } from '../base/base.js';
+import { hash2, ON_PAGE } from '../base/base.js';
 import { BASE_TILE_RECIPES, catalogueTileRecipe } from './atlas-tiles.js';
 import { BLOCK_DEFS } from '../world/blocks.js';
 import { ITEM_COLOR } from '../world/catalogue.js';
@@ -374,7 +374,7 @@ function detailLight(ctx) {
 
 // A canvas on the page, or off it where this script runs as a worker.
 export function newCanvas(w, h) {
-  if (typeof document === 'undefined') return new OffscreenCanvas(w, h);
+  if (!ON_PAGE) return new OffscreenCanvas(w, h);
   const cv = document.createElement('canvas');
   cv.width = w;
   cv.height = h;
