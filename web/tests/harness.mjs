@@ -8,6 +8,7 @@ import { tmpdir, availableParallelism } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { keptProfilePath, copyOfKeptProfile, makeKeptProfile } from './firefox-profile.mjs';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
@@ -504,6 +505,7 @@ class ChromiumPage extends GamePage {
 // Mesa's software GL; one Firefox per test file, started on first use.
 const FIREFOX_PATH = '/usr/bin/firefox-esr';
 const FIREFOX_SCREEN = '1400x900x24';
+const FIREFOX_KEPT_PROFILE = keptProfilePath(FIREFOX_PATH);
 // Audio may start without a gesture, as Chromium's autoplay flag allows.
 const FIREFOX_SOUND_PREFS = { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 };
 // WebRTC may gather and use loopback candidates, unobscured.
@@ -553,28 +555,34 @@ function launchFirefox(env) {
 const FIREFOX = {
   async launch({ sound, rooms, fineTimers }, frameRate) {
     const xvfb = await startXvfb();
+    const profile = copyOfKeptProfile(FIREFOX_KEPT_PROFILE);
     try {
       // Loaded here: most test files never start Firefox.
       const { default: puppeteer } = await import('puppeteer-core');
-      const browser = await puppeteer.launch({
-        browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS,
-        env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' },
-        extraPrefsFirefox: {
-          ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}), ...(fineTimers ? FIREFOX_TIMER_PREFS : {}),
-          ...(frameRate ? { 'layout.frame_rate': frameRate } : {}),
-        },
+      const start = (extraPrefsFirefox, userDataDir) => puppeteer.launch({
+        browser: 'firefox', executablePath: FIREFOX_PATH, headless: false, timeout: WAIT_MS, userDataDir,
+        env: { ...process.env, DISPLAY: xvfb.display, LIBGL_ALWAYS_SOFTWARE: '1' }, extraPrefsFirefox,
       });
-      return { browser, xvfb };
+      const browser = await start({
+        ...(sound ? FIREFOX_SOUND_PREFS : {}), ...(rooms ? FIREFOX_ROOM_PREFS : {}), ...(fineTimers ? FIREFOX_TIMER_PREFS : {}),
+        ...(frameRate ? { 'layout.frame_rate': frameRate } : {}),
+      }, profile || undefined);
+      // Without the settings of this launch: the kept profile serves every launch.
+      const warming = profile ? null : makeKeptProfile(FIREFOX_KEPT_PROFILE, (dir) => start({}, dir));
+      return { browser, xvfb, profile, warming };
     } catch (e) {
       xvfb.stop();
+      if (profile) rmSync(profile, { recursive: true, force: true });
       throw e;
     }
   },
 
   async close(env) {
-    const { browser, xvfb } = await env.firefox.catch(() => ({}));
+    const { browser, xvfb, profile, warming } = await env.firefox.catch(() => ({}));
     if (browser) await browser.close().catch(() => {});
+    await warming;
     if (xvfb) xvfb.stop();
+    if (profile) rmSync(profile, { recursive: true, force: true });
   },
 
   async open(env, o) {
