@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame, WEBGL } from './harness.mjs';
-import { withContextPage } from './render-fixtures.mjs';
+import { withContextPage, loseAndRestoreContext } from './render-fixtures.mjs';
 
 const env = useGame(test);
 const withPage = (fn, query, options) => withContextPage(env, fn, query, options);
@@ -89,14 +89,8 @@ test('after a lost and restored context a later initGL draws in 3D again, with n
   await page.frames(3);
   await page.evaluate(() => {
     window.__old = new Set(Object.values(loadedChunks).flatMap((e) => [e.solidBuf, e.waterBuf]));
-    window.__lose = gl.getExtension('WEBGL_lose_context');
-    window.__lose.loseContext();
   });
-  await page.waitForFunction(() => fallback2D === true);
-  await page.evaluate(() => new Promise((resolve) => {
-    canvas.addEventListener('webglcontextrestored', resolve, { once: true });
-    window.__lose.restoreContext();
-  }));
+  await loseAndRestoreContext(page);
   const s = await page.evaluate(() => {
     const back = leave2D();
     gl.getError();

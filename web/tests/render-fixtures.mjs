@@ -18,3 +18,17 @@ export const recordContexts = (refused) => {
 export function withContextPage(env, fn, query = WEBGL, { refused = [], ...options } = {}) {
   return withGame(env, { query, viewport: VIEW_3D, initScripts: [[recordContexts, refused]], ...options }, fn);
 }
+
+// Loses the page's WebGL context, waits for the light 2D mode it falls back
+// to, then restores the context; resolves once the page has it back.
+export async function loseAndRestoreContext(page) {
+  await page.evaluate(() => {
+    window.__lose = gl.getExtension('WEBGL_lose_context');
+    window.__lose.loseContext();
+  });
+  await page.waitForFunction(() => fallback2D === true);
+  await page.evaluate(() => new Promise((resolve) => {
+    canvas.addEventListener('webglcontextrestored', resolve, { once: true });
+    window.__lose.restoreContext();
+  }));
+}

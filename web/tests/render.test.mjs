@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { useGame, eachEngine, WEBGL } from './harness.mjs';
 import { withContextPage, recordContexts } from './render-fixtures.mjs';
 
+/* global useSmallTarget */
+
 const env = useGame(test);
 const withPage = (fn, query, options) => withContextPage(env, fn, query, options);
 
@@ -177,11 +179,12 @@ test('quads handed over whole are, to the bit, the same quads added one by one, 
   assert.deepEqual(same, [16, 24, true]);
 }));
 
-// Each buffer's layout lives in its own vertex array: a buffer drawn first
-// must still draw its own vertices and 16-bit indices after another buffer,
-// with 32-bit ones, was uploaded and drawn, and after its own re-upload.
-eachEngine(test, 'a buffer draws its own vertices after other buffers were uploaded and drawn, and its new ones after a re-upload', (engine) => withPage(async (page) => {
-  const seen = await page.evaluate(() => {
+// In the page: useSmallTarget(uniforms) has the game's program draw into a
+// 4 x 4 off-screen target with the atlas, identity matrices, these float
+// uniforms and neither blending nor depth test; it returns the function
+// that puts the screen and those tests back.
+const SMALL_TARGET = () => {
+  window.useSmallTarget = (uniforms) => {
     const tex = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
@@ -191,14 +194,28 @@ eachEngine(test, 'a buffer draws its own vertices after other buffers were uploa
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, gl.atlasTex);
     gl.viewport(0, 0, 4, 4);
+    gl.disable(gl.BLEND);
     gl.disable(gl.DEPTH_TEST);
     gl.useProgram(prog);
-    const u = prog.uni;
     const ident = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
-    gl.uniformMatrix4fv(u.uMVP, false, ident);
-    gl.uniformMatrix4fv(u.uShadowMVP, false, ident);
-    for (const [name, v] of Object.entries({ uAmbient: 1, uFogNear: 100, uFogFar: 200, uTime: 0, uBlockMode: 0, uWaterMode: 0,
-      uWaterQuality: 1, uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0 })) gl.uniform1f(u[name], v);
+    gl.uniformMatrix4fv(prog.uni.uMVP, false, ident);
+    gl.uniformMatrix4fv(prog.uni.uShadowMVP, false, ident);
+    for (const [name, v] of Object.entries(uniforms)) gl.uniform1f(prog.uni[name], v);
+    return () => {
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.enable(gl.BLEND);
+      gl.enable(gl.DEPTH_TEST);
+    };
+  };
+};
+
+// Each buffer's layout lives in its own vertex array: a buffer drawn first
+// must still draw its own vertices and 16-bit indices after another buffer,
+// with 32-bit ones, was uploaded and drawn, and after its own re-upload.
+eachEngine(test, 'a buffer draws its own vertices after other buffers were uploaded and drawn, and its new ones after a re-upload', (engine) => withPage(async (page) => {
+  const seen = await page.evaluate(() => {
+    const done = useSmallTarget({ uAmbient: 1, uFogNear: 100, uFogFar: 200, uTime: 0, uBlockMode: 0, uWaterMode: 0,
+      uWaterQuality: 1, uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0 });
     // The whole target in one colour, after `before` quads that cover nothing.
     const cover = (color, before = 0) => {
       const b = new MeshBuilder();
@@ -221,12 +238,11 @@ eachEngine(test, 'a buffer draws its own vertices after other buffers were uploa
     out.push(drawn(big), drawn(small), big.big);
     uploadBuffer(small, cover([0, 0, 1, 1]));
     out.push(drawn(small), drawn(big));
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.enable(gl.DEPTH_TEST);
+    done();
     return out;
   });
   assert.deepEqual(seen, ['100', '010', '100', true, '001', '010']);
-}, WEBGL, { engine }));
+}, WEBGL, { engine, helpers: SMALL_TARGET }));
 
 // One quad over a small off-screen target, drawn by the game's program with
 // the given uniforms and vertex colour and light; returns the RGBA bytes.
@@ -242,25 +258,10 @@ const SHADER_CASES = [
 
 test('the shader: fog with and without ultra, rainbow and candy spare foliage, water alpha stays within 0.48-0.90', () => withPage(async (page) => {
   const results = await page.evaluate((cases) => cases.map((c) => {
-    const tex = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, tex);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-    const fbo = gl.createFramebuffer();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, fbo);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
-    gl.activeTexture(gl.TEXTURE0);
-    gl.bindTexture(gl.TEXTURE_2D, gl.atlasTex);
-    gl.viewport(0, 0, 4, 4);
-    gl.disable(gl.BLEND);
-    gl.disable(gl.DEPTH_TEST);
-    gl.useProgram(prog);
-    const u = prog.uni;
-    const ident = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
-    gl.uniformMatrix4fv(u.uMVP, false, ident);
-    gl.uniformMatrix4fv(u.uShadowMVP, false, ident);
     const base = { uAmbient: 1, uFogNear: -2, uFogFar: -1, uTime: 0, uBlockMode: 0, uWaterMode: 0, uWaterQuality: 1,
       uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0, uShadowRes: 1024 };
-    for (const [name, v] of Object.entries({ ...base, ...c.u })) gl.uniform1f(u[name], v);
+    const done = useSmallTarget({ ...base, ...c.u });
+    const u = prog.uni;
     gl.uniform3f(u.uFogColor, 1, 1, 1);
     gl.uniform3f(u.uSunDir, 0.5, 0.8, -0.3);
     gl.uniform3f(u.uCamPos, 0, 0, 5);
@@ -272,9 +273,7 @@ test('the shader: fog with and without ultra, rainbow and candy spare foliage, w
     drawBuffer(buf);
     const px = new Uint8Array(4);
     gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.enable(gl.BLEND);
-    gl.enable(gl.DEPTH_TEST);
+    done();
     return Array.from(px);
   }), SHADER_CASES);
   SHADER_CASES.forEach((c, k) => {
@@ -283,7 +282,7 @@ test('the shader: fog with and without ultra, rainbow and candy spare foliage, w
     if (c.notWhite) assert.ok(px.slice(0, 3).some((v) => v < 230), `${c.name}: ${px}`);
     if (c.alpha) assert.ok(Math.abs(px[3] - c.alpha) <= 1, `${c.name}: alpha ${px[3]}`);
   });
-}));
+}, WEBGL, { helpers: SMALL_TARGET }));
 
 for (const quality of ['leve', 'bonito', 'ultra']) {
   test(`a frame in "${quality}" shows sky at the top and terrain below`, () => withPage(async (page) => {

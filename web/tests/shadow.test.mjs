@@ -5,6 +5,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, withGame, WEBGL, VIEW_3D } from './harness.mjs';
+import { loseAndRestoreContext } from './render-fixtures.mjs';
 
 const env = useGame(test);
 
@@ -203,14 +204,8 @@ test('a lost and restored context rebuilds the shadow map when 3D comes back', a
   await withPage(async (page) => {
     await page.evaluate(() => {
       window.__oldShadow = shadowTex;
-      window.__lose = gl.getExtension('WEBGL_lose_context');
-      window.__lose.loseContext();
     });
-    await page.waitForFunction(() => fallback2D === true);
-    await page.evaluate(() => new Promise((resolve) => {
-      canvas.addEventListener('webglcontextrestored', resolve, { once: true });
-      window.__lose.restoreContext();
-    }));
+    await loseAndRestoreContext(page);
     const s = await page.evaluate(() => {
       const back = leave2D();
       gl.getError();
