@@ -129,13 +129,12 @@ function removeParticle(i) {
 // no arrays or objects.
 export function drawParticles(b) {
   const all = camMode === 'first';
-  const turn = PARTICLE_TURN;
   for (const p of particles) {
     if (!all && !inLoadedChunk(p.x, p.z)) continue;
     const c = colourWithAlpha(p.color, clamp(p.life / p.maxLife, 0, 1));
     if (p.note) { drawNote(b, p, c); continue; }
-    turn.yaw = 3 * timeNow + p.x;
-    pushBoxTo(b, p.x, p.y, p.z, p.size, p.size, p.size, c, turn);
+    PARTICLE_TURN.yaw = 3 * timeNow + p.x;
+    pushBoxTo(b, p.x, p.y, p.z, p.size, p.size, p.size, c, PARTICLE_TURN);
   }
 }
 

@@ -4,7 +4,7 @@
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import path from 'node:path';
-import { ROOT, useGame, openGame, VIEW_3D } from './harness.mjs';
+import { ROOT, useGame, openGame, VIEW_3D, WEBGL } from './harness.mjs';
 
 const SIGNALLING = path.join(ROOT, 'node_modules/peer/dist/bin/peerjs.js');
 
@@ -86,7 +86,7 @@ export function roomPage(env, { edits, query = '?leve2d=1', initScript, initArg,
   if (edits) initScripts.push([storeEdits, edits]);
   if (initScript) initScripts.push([initScript, initArg]);
   // A 3D page, there for its name tags, draws at the size of the other 3D tests.
-  const viewport = query === '' ? VIEW_3D : ROOM_VIEW;
+  const viewport = query === WEBGL ? VIEW_3D : ROOM_VIEW;
   return openGame(env, { query, viewport, initScripts, peerjs: withoutPeerJS ? 'refused' : 'package', engine });
 }
 
