@@ -43,4 +43,4 @@ if [ -x setup/tests/wine_e2e.sh ]; then
   setup/tests/wine_e2e.sh build-win
 fi
 echo "== page tests"
-node --test web/tests/
+node web/tests/run.mjs

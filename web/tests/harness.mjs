@@ -6,12 +6,11 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, chmodSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir, availableParallelism } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { keptProfilePath, copyOfKeptProfile, makeKeptProfile } from './firefox-profile.mjs';
+import { ROOT, BUILD } from './paths.mjs';
 
-export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const BUILD = path.resolve(ROOT, process.env.TRAMO_BUILD || 'build');
+export { ROOT, BUILD };
 export const PEERJS_FILE = path.join(ROOT, 'node_modules/peerjs/dist/peerjs.min.js');
 const PEERJS_PATH = '**/peerjs@1.5.4/dist/peerjs.min.js';
 
