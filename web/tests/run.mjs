@@ -1,8 +1,9 @@
 // Runs the test files side by side, the longest first: all of them, or the
 // files named on the command line. The page suite is bound by the CPU, and
 // a long file that starts late ends the run with most cores idle. Each
-// file's time is kept in the build folder for the next run; a file with no
-// time yet (a new file, a clean build) goes first, in name order.
+// file's time is kept in the build folder for the next run; a clean build
+// takes the times kept beside the tests, and a file with no time at all (a
+// new file) goes first, in name order.
 import { run } from 'node:test';
 import { spec } from 'node:test/reporters';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -13,11 +14,13 @@ import { BUILD } from './paths.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const TIMES_FILE = path.join(BUILD, 'test-times.json');
+// Times on the developers' machine, refreshed by hand from a build's file.
+const SEED_FILE = path.join(HERE, 'test-times.json');
 
 // File name -> seconds it ran in the last run that ran it.
-function readTimes() {
+function readTimes(file) {
   try {
-    const times = JSON.parse(readFileSync(TIMES_FILE, 'utf8'));
+    const times = JSON.parse(readFileSync(file, 'utf8'));
     return times && typeof times === 'object' && !Array.isArray(times) ? times : {};
   } catch (e) {
     return {};
@@ -50,7 +53,7 @@ function keepTimes(all, times, logPath) {
 
 const named = process.argv.slice(2).map((f) => path.resolve(f));
 const all = readdirSync(HERE).filter((f) => f.endsWith('.test.mjs')).map((f) => path.join(HERE, f));
-const times = readTimes();
+const times = { ...readTimes(SEED_FILE), ...readTimes(TIMES_FILE) };
 const logDir = mkdtempSync(path.join(tmpdir(), 'tramo-test-times-'));
 const logPath = path.join(logDir, 'times.log');
 process.env.TRAMO_FILE_TIMES = logPath;
