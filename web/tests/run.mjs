@@ -5,7 +5,7 @@
 // takes the times kept beside the tests, and a file with no time at all (a
 // new file) goes first, in name order.
 import { run } from 'node:test';
-import { spec } from 'node:test/reporters';
+import { tap } from 'node:test/reporters';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -70,4 +70,5 @@ stream.on('end', () => {
   }
   rmSync(logDir, { recursive: true, force: true });
 });
-stream.compose(new spec()).pipe(process.stdout);
+// The same TAP lines node --test prints when its output is not a terminal.
+stream.compose(tap).pipe(process.stdout);
