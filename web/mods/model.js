@@ -8,7 +8,7 @@ import { effMods, storeEffMods } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { sameModCode } from './codes.js';
 import { updateVoxelBtn } from './voxel-button.js';
-import { mp } from '../online/rooms.js';
+import { mp } from '../online/room-state.js';
 import { addGameFilePart } from '../play/game-file.js';
 import { setPlayerSize } from '../sim/player.js';
 import { endVoxelForms } from '../sim/water.js';
@@ -170,10 +170,14 @@ export function trimCustomMods() {
 }
 
 // The guest's side of a room: the host's world effects (validated here), or
-// null when the room ends. The mods are re-applied silently.
+// null when the room ends. The mods are re-applied silently, unless nothing
+// changed; true when something did.
 export function setHostWorldEffects(world) {
-  hostWorldMods = normalizeWorldEffects(world);
+  const next = normalizeWorldEffects(world);
+  if (JSON.stringify(next) === JSON.stringify(hostWorldMods)) return false;
+  hostWorldMods = next;
   applyModEffects(true);
+  return true;
 }
 
 // A host's world effects as a guest trusts them: the sky's letter case is

@@ -73,14 +73,20 @@ test('raw bytes that would freeze, fill or break a page are dropped unread, on t
     await waitBlock(bia, [61, 20, 60], 'sand');
 
     // A member's id is all another member needs to connect to it: a guest
-    // takes no connection, so nothing sent over one reaches it.
-    await bia.evaluate(() => { window.__strays = []; mp.peer.on('connection', (c) => window.__strays.push(c)); });
+    // takes no offer, so no connection, nor a trace of one, is made.
+    await bia.evaluate(() => {
+      window.__strays = [];
+      window.__offers = 0;
+      mp.peer.on('connection', (c) => window.__strays.push(c));
+      const handle = mp.peer._handleMessage;
+      mp.peer._handleMessage = function (m) { if (m && m.type === 'OFFER') window.__offers++; return handle.call(this, m); };
+    });
     await ana.evaluate((id) => {
       const conn = mp.peer.connect(id, { reliable: true });
       conn.on('open', () => conn.dataChannel.send(new Uint8Array([0xdf, 0xff, 0xff, 0xff, 0xff])));
     }, biaId);
-    await bia.waitForFunction(() => window.__strays.length === 1);
-    assert.deepEqual(await bia.evaluate(() => window.__strays.map((c) => [c.peer, c.open, !!c.peerConnection])), [[anaId, false, false]]);
+    await bia.waitForFunction(() => window.__offers === 1);
+    assert.deepEqual(await bia.evaluate((id) => [window.__strays.length, mp.peer._connections.has(id)], anaId), [0, false]);
     await host.evaluate(() => window.__tramo.setBlock(62, 20, 60, 'brick'));
     await waitBlock(bia, [62, 20, 60], 'brick');
 

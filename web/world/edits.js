@@ -69,11 +69,10 @@ export function loadEditsFrom(saved) {
   for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
 }
 
-// An edit received from a room, already checked: written and kept, as a
-// saved one is, under its cell key.
-export function applyRoomEdit(x, y, z, type) {
-  setBlockRaw(x, y, z, type);
-  edits[cellKey(x, y, z)] = type;
+// A room's whole edits map, checked, under cell keys, and already written
+// into the world: this page's own from now on, saved with the next change.
+export function takeRoomEdits(map) {
+  edits = map;
 }
 
 // One saved member: a cell key of three whole numbers and a block-key text.
