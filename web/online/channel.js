@@ -6,7 +6,7 @@
 // sends is packed here and handed to the library's own sending.
 
 import { queueIncoming, holdInbox } from './inbox.js';
-import { checkPacked, packMessage, unpackSteps } from './wire.js';
+import { checkPacked, checkPackedSteps, packMessage, unpackSteps } from './wire.js';
 import { runInSlices } from '../base/slices.js';
 import { ID_TYPE } from '../world/catalogue.js';
 import { W, D, H } from '../world/voxels.js';
@@ -107,25 +107,27 @@ function messageLimit(state) {
 // the connection's "data" listeners (or a chunk of it to _handleChunk).
 function readMessage(conn, state, ev, limit) {
   const bytes = receivedBytes(ev && ev.data);
-  if (!bytes || bytes.length > limit || !checkPacked(bytes)) return;
+  if (!bytes || bytes.length > limit) return;
   if (bytes.length > MESSAGE_MAX_BYTES) {
     state.largeLeft--;
     unpackLong(conn, state, bytes);
     return;
   }
+  if (!checkPacked(bytes)) return;
   try {
     state.unpack.call(conn, ev);
   } catch (e) { /* a text the library cannot decode: dropped */ }
 }
 
-// A long message is unpacked in slices, the inbox held meanwhile so that
-// what came after it is read after it, and handed to the connection's
-// "data" listeners as the library would.
+// A long message is checked and unpacked in slices, the inbox held
+// meanwhile so that what came after it is read after it, and handed to
+// the connection's "data" listeners as the library would.
 function unpackLong(conn, state, bytes) {
   const release = holdInbox();
   state.unpacking = true;
   runInSlices((function* unpacking() {
     try {
+      if (!(yield* checkPackedSteps(bytes))) return;
       let value;
       try {
         value = yield* unpackSteps(bytes);
@@ -202,19 +204,27 @@ function forgetEmptyEntry(peer, id) {
 // The signalling server's offers to this peer pass admit(src) before the
 // library makes anything of them: an offer of a data connection with a
 // session description, from a peer the room would take (the host asks for
-// one connection per id and the cap; a guest takes none). Anything the
-// library cannot make of a server message (a browser out of peer
-// connections) costs that message only.
+// one connection per id and the cap; a guest takes none). An answer or an
+// ICE candidate counts only for a connection that exists: the library
+// would keep the others for good. Anything the library cannot make of a
+// server message (a browser out of peer connections) costs that message only.
 export function gateOffers(peer, admit) {
   const handle = peer._handleMessage;
   if (typeof handle !== 'function') return;
   peer._handleMessage = function (message) {
-    if (message && message.type === 'OFFER' && !(isDataOffer(message.payload) && admit(message.src))) return;
-    if (message && message.type === 'ANSWER' && !(message.payload && isSessionDescription(message.payload.sdp))) return;
+    if (!passesGate(this, message, admit)) return;
     try {
       handle.call(this, message);
     } catch (e) { /* that message is lost; the connection it meant never opens */ }
   };
+}
+
+function passesGate(peer, message, admit) {
+  const type = message && message.type, p = message && message.payload;
+  if (type === 'OFFER') return isDataOffer(p) && admit(message.src);
+  if (type !== 'ANSWER' && type !== 'CANDIDATE') return true;
+  if (!p || !peer.getConnection(message.src, p.connectionId)) return false;
+  return type === 'CANDIDATE' || isSessionDescription(p.sdp);
 }
 
 function isDataOffer(p) {

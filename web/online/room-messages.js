@@ -116,11 +116,11 @@ function checkBlockChange(x, y, z, type) {
 // The host's edits map ("x,y,z" -> key) as its valid changes, one by one
 // as they are asked for (a welcome may hold an edit for every cell of the
 // world, taken in slices): { x, y, z, type, key }, where key is the cell's
-// own key ("12,6,15").
+// own key ("12,6,15"). A long welcome's map is a Map, read as it comes.
 function* checkedEdits(map) {
   if (!isRecord(map)) return;
-  for (const name of Object.keys(map)) {
-    const type = map[name];
+  for (const [name, type] of map instanceof Map ? map : Object.entries(map)) {
+    if (typeof name !== 'string') continue;
     if (typeof type !== 'string' || (type !== '' && !Object.hasOwn(TYPE_ID, type))) continue;
     const cell = readCellKey(name);
     if (!cell || !inWorld(cell[0], cell[1], cell[2])) continue;

@@ -5,6 +5,7 @@
 // trusts the counts it declares; unpackSteps reads a long checked message
 // (a welcome) as the library does, in steps that may pause.
 
+import { runAtOnce } from '../base/slices.js';
 import { W, D, H } from '../world/voxels.js';
 
 const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours is deeper
@@ -13,8 +14,9 @@ const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours i
 const PACK_ENTRIES_MAX = W * D * H;
 const PACK_KEPT_BYTES = 64 * 1024; // the writer's buffer is kept between messages up to this size
 const PROTO_KEY = [...'__proto__'].map((c) => c.charCodeAt(0));
-// Items unpacked between two pauses of unpackSteps.
+// Items checked or unpacked between two pauses of the steps.
 const UNPACK_STEP_ITEMS = 4096;
+const LARGE_MAP_ENTRIES = 4096;
 const TEXT_RUN_MAX = 4096;   // characters handed to fromCharCode at once
 const TEXT_SHORT = 24;       // shorter texts are put together character by character
 // Scalars by type byte: how many bytes follow it.
@@ -148,10 +150,17 @@ function packNumber(out, v) {
 // "__proto__") and only the types the library writes. One pass over the
 // bytes at most, whatever they declare.
 export function checkPacked(bytes) {
+  return runAtOnce(checkPackedSteps(bytes));
+}
+
+// The same in steps that may pause (yield) every few thousand items: a long
+// message (a welcome) is checked in slices.
+export function* checkPackedSteps(bytes) {
   const end = bytes.length;
   const outerItems = [], outerMap = [];
-  let pos = 0, items = 1, inMap = false;
+  let pos = 0, items = 1, inMap = false, seen = 0;
   for (;;) {
+    if (++seen % UNPACK_STEP_ITEMS === 0) yield;
     if (items === 0) {
       if (!outerItems.length) return pos === end;
       items = outerItems.pop();
@@ -206,6 +215,9 @@ function isProtoKey(bytes, at, size) {
 // The value of checked bytes (checkPacked), as the library's unpacker gives
 // it: a generator that pauses (yields) every few thousand items and returns
 // the value. Texts are decoded as the library decodes them, byte by byte.
+// A map of more entries than LARGE_MAP_ENTRIES (a welcome's edits alone)
+// comes back as a Map, in the order sent: it is then read entry by entry,
+// without gathering its keys first.
 export function* unpackSteps(bytes) {
   const r = { bytes, pos: 0, items: 0 };
   const value = yield* unpackItem(r);
@@ -226,12 +238,14 @@ function isContainerType(t) {
 function* unpackContainer(r) {
   const item = packedItem(r.bytes, r.pos);
   r.pos += item.head;
-  const isMap = item.kind === 'map';
-  const out = isMap ? {} : new Array(item.size);
+  const isMap = item.kind === 'map', large = isMap && item.size > LARGE_MAP_ENTRIES;
+  const out = large ? new Map() : isMap ? {} : new Array(item.size);
   for (let i = 0; i < item.size; i++) {
     if (++r.items % UNPACK_STEP_ITEMS === 0) yield;
     const key = isMap ? unpackScalar(r) : i;
-    out[key] = isContainerType(r.bytes[r.pos]) ? yield* unpackContainer(r) : unpackScalar(r);
+    const value = isContainerType(r.bytes[r.pos]) ? yield* unpackContainer(r) : unpackScalar(r);
+    if (large) out.set(key, value);
+    else out[key] = value;
   }
   return out;
 }

@@ -124,6 +124,50 @@ for (const engine of ENGINES) {
   });
 }
 
+// In a page: a 10 ms timer that notes how long the page went without
+// giving it a turn, from the start of the long welcome's unpacking to the
+// end of its taking.
+function watchWelcomeStalls() {
+  const w = window.__stalls = { ticks: 0, longest: 0, last: 0, on: false };
+  setInterval(() => {
+    const now = performance.now();
+    if (w.on) { w.ticks++; w.longest = Math.max(w.longest, now - w.last); }
+    w.last = now;
+  }, 10);
+  const unpack = unpackLong, enter = enterRoomWorld;
+  window.unpackLong = (...args) => { w.on = true; w.last = performance.now(); return unpack(...args); };
+  window.enterRoomWorld = (...args) => {
+    enter(...args);
+    w.longest = Math.max(w.longest, performance.now() - w.last);
+    w.on = false;
+  };
+}
+
+test('a world with every cell edited is taken over in slices, the guest\'s page answering meanwhile, and is the host\'s', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env);
+  try {
+    await host.evaluate(({ W, D, H }) => {
+      const kinds = ['stone', 'glass', 'sand', 'brick', ''];
+      const map = {};
+      let i = 0;
+      for (let y = 0; y < H; y++) for (let z = 0; z < D; z++) for (let x = 0; x < W; x++) map[`${x},${y},${z}`] = kinds[i++ % kinds.length];
+      loadEditsFrom(map);
+    }, { W: 192, D: 192, H: 22 });
+    await guest.evaluate(watchWelcomeStalls);
+    const code = await createRoom(host, 'Dona');
+    await joinRoom(guest, code, 'Ana');
+    assert.equal(await guest.evaluate(() => Object.keys(edits).length), 192 * 192 * 22);
+    assert.equal(await worldPrint(guest), await worldPrint(host));
+    const stalls = await guest.evaluate(() => window.__stalls);
+    // In one go it stalled the page for 1.5 s; in slices, for some 60 ms.
+    assert.ok(stalls.ticks >= 10 && stalls.longest < 500, JSON.stringify(stalls));
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
 // Defined in a page: sends a message packed by the page itself, which PeerJS's
 // packer would refuse (a whole number beyond 64 bits), as a crafted peer can.
 const CRAFTING = () => { window.sendCrafted = (msg) => mp.hostConn.dataChannel.send(packMessage(msg)); };
