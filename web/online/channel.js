@@ -7,7 +7,7 @@
 
 import { queueIncoming, holdInbox } from './inbox.js';
 import { checkPacked, checkPackedSteps, packMessage, unpackSteps } from './wire.js';
-import { runInSlices } from '../base/slices.js';
+import { runInSlicesNow } from '../base/slices.js';
 import { ID_TYPE } from '../world/catalogue.js';
 import { W, D, H } from '../world/voxels.js';
 
@@ -125,7 +125,7 @@ function readMessage(conn, state, ev, limit) {
 function unpackLong(conn, state, bytes) {
   const release = holdInbox();
   state.unpacking = true;
-  runInSlices((function* unpacking() {
+  runInSlicesNow((function* unpacking() {
     try {
       if (!(yield* checkPackedSteps(bytes))) return;
       let value;

@@ -3,7 +3,7 @@
 // the others.
 
 import { sfx } from '../audio/sfx.js';
-import { runInSlices } from '../base/slices.js';
+import { runInSlicesNow } from '../base/slices.js';
 import { toast } from '../base/toast.js';
 import { holdInbox } from './inbox.js';
 import { keepOwnGame, KEPT_TEXT, updateHomeBtn } from './kept-game.js';
@@ -119,7 +119,7 @@ function roomFull() {
 // The room's messages wait while the host's world is staged and taken.
 function takeWelcome(msg) {
   welcomeRoom = mp;
-  runInSlices(welcomeSteps(mp, msg, holdInbox()));
+  runInSlicesNow(welcomeSteps(mp, msg, holdInbox()));
 }
 
 export function takingWelcome() { return welcomeRoom !== null && welcomeRoom === mp; }
