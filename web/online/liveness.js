@@ -67,12 +67,13 @@ export function noteShown(conn) {
   w.shown = true;
 }
 
-// Quiet for MEMBER_QUIET_MS; a member of an older build, only before its
-// first position.
-export function memberQuiet(conn, now) {
+// Quiet for MEMBER_QUIET_MS; a player of an older build in the room, only
+// before its first position. A connection whose player left the room
+// (`inRoom` false) has no reason to stay.
+export function memberQuiet(conn, now, inRoom) {
   const w = watched.get(conn);
   if (!w) return true;
-  if (!w.speaks && w.shown) return false;
+  if (inRoom && !w.speaks && w.shown) return false;
   return now - w.shownAt >= MEMBER_QUIET_MS;
 }
 

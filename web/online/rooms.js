@@ -229,12 +229,13 @@ function roomTick() {
   if (mp.role) checkServerLink(now);
 }
 
-// A dead connection, a member that no longer shows itself as a player and
-// one that never said hello go as a closed one goes, and the others hear it.
+// A dead connection, a member that no longer shows itself as a player (or
+// left the room and stayed connected) and one that never said hello go as
+// a closed one goes, and the others hear it.
 function checkGuests(now) {
   for (const id of Object.keys(mp.conns)) {
     const conn = mp.conns[id];
-    const silent = isWelcomed(conn) ? isRemote(id) && memberQuiet(conn, now) : connectionAge(conn, now) >= JOIN_TIMEOUT_MS;
+    const silent = isWelcomed(conn) ? memberQuiet(conn, now, isRemote(id)) : connectionAge(conn, now) >= JOIN_TIMEOUT_MS;
     if (!silent && !connectionLost(conn, now)) continue;
     dropGuest(id);
     guestConnectionClosed(id);

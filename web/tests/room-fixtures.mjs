@@ -111,6 +111,28 @@ export async function joinRoom(page, code, name) {
   return page.evaluate(() => mp.myId);
 }
 
+// fn({ host, guests, code, ids }) in a room of real pages: a host named
+// "Dona" (opened with `host` options) and a guest for each of `guests`'
+// names, joined in that order (ids: theirs). The pages are closed
+// afterwards, whatever happens.
+export async function inRoom(env, { guests = [], host: hostOptions = {} }, fn) {
+  const pages = [];
+  try {
+    const host = await roomPage(env, hostOptions);
+    pages.push(host);
+    const code = await createRoom(host, 'Dona');
+    const ids = [];
+    for (const name of guests) {
+      const guest = await roomPage(env);
+      pages.push(guest);
+      ids.push(await joinRoom(guest, code, name));
+    }
+    await fn({ host, guests: pages.slice(1), code, ids });
+  } finally {
+    await closePages(...pages);
+  }
+}
+
 // Keeps every message the page's room code receives, raw, in window.__got.
 export async function recordMessages(page) {
   await page.evaluate(() => {

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINES } from './harness.mjs';
 import {
-  useRooms, roomPage, closePages, createRoom, joinRoom, assertNoErrors, crashPage, startBots, hideFirefoxPage,
+  useRooms, roomPage, closePages, createRoom, joinRoom, assertNoErrors, crashPage, startBots, hideFirefoxPage, inRoom,
 } from './room-fixtures.mjs';
 
 const env = useRooms(test);
@@ -42,14 +42,8 @@ function noteBlockArrivals() {
 const RELAYED_BLOCKS = 10;
 
 test.describe('dead connections, silent members and a host away', { concurrency: true }, () => {
-  test('a guest whose tab crashed is dropped by the host within 15 s, and the others hear it', async () => {
-    const host = await roomPage(env);
-    const ana = await roomPage(env);
-    const bia = await roomPage(env);
-    try {
-      const code = await createRoom(host, 'Dona');
-      const anaId = await joinRoom(ana, code, 'Ana');
-      await joinRoom(bia, code, 'Bia');
+  test('a guest whose tab crashed is dropped by the host within 15 s, and the others hear it', () =>
+    inRoom(env, { guests: ['Ana', 'Bia'] }, async ({ host, guests: [ana, bia], ids: [anaId] }) => {
       await crashPage(ana);
       const took = await timeUntil(host, (id) => !(id in remotes), anaId);
       assert.ok(took < NOTICED_WITHIN_MS, `${took} ms`);
@@ -58,10 +52,7 @@ test.describe('dead connections, silent members and a host away', { concurrency:
         ['👋 Ana saiu da sala.', '👥 Na sala: Dona, Bia', 1]);
       assert.equal(await host.evaluate((id) => mp.peer._connections.has(id), anaId), false);
       await assertNoErrors(assert, host, bia);
-    } finally {
-      await closePages(host, ana, bia);
-    }
-  });
+    }));
 
   test('a guest whose host crashed learns it within 15 s, keeps the code to join again with one press, and its own game kept', async () => {
     const host = await roomPage(env);
@@ -122,66 +113,51 @@ test.describe('dead connections, silent members and a host away', { concurrency:
   });
 
   if (ENGINES.includes('firefox')) {
-    test('a Chromium guest closing its tab under a Firefox host is gone from every page within 15 s, and no ICE failure surfaces (firefox)', async () => {
-      const host = await roomPage(env, { engine: 'firefox' });
-      let ana = await roomPage(env);
-      const bia = await roomPage(env);
-      try {
-        const code = await createRoom(host, 'Dona');
-        const anaId = await joinRoom(ana, code, 'Ana');
-        await joinRoom(bia, code, 'Bia');
+    test('a Chromium guest closing its tab under a Firefox host is gone from every page within 15 s, and no ICE failure surfaces (firefox)', () =>
+      inRoom(env, { guests: ['Ana', 'Bia'], host: { engine: 'firefox' } }, async ({ host, guests: [ana, bia], ids: [anaId] }) => {
         const closedAt = Date.now();
         await ana.close();
-        ana = null;
         const took = await timeUntil(bia, gone, [anaId, 'Ana']);
         assert.ok(took < NOTICED_WITHIN_MS, `${took} ms`);
         assert.equal(await host.evaluate(gone, [anaId, 'Ana']), true);
         // Past the 30 s in which the engine gives up on ICE by itself.
         await sleep(Math.max(0, closedAt + 32000 - Date.now()));
         await assertNoErrors(assert, host, bia);
-      } finally {
-        await closePages(host, ana, bia);
-      }
-    });
+      }));
 
-    test('a Firefox host in a hidden tab keeps up with 22 players: blocks relayed within about a second, its inbox bounded, shown as away (firefox)', async () => {
-      const host = await roomPage(env, { engine: 'firefox' });
-      const ana = await roomPage(env);
-      const bia = await roomPage(env);
-      const bots = await roomPage(env);
-      try {
-        const code = await createRoom(host, 'Dona');
-        await joinRoom(ana, code, 'Ana');
-        await joinRoom(bia, code, 'Bia');
-        await bots.evaluate(startBots, { code, n: 20 });
-        await host.waitForFunction(() => Object.keys(remotes).length === 22, null, { timeout: 60000 });
-        await bia.evaluate(noteBlockArrivals);
-        const show = await hideFirefoxPage(host);
-        const relays = [], queued = [];
+    test('a Firefox host in a hidden tab keeps up with 22 players: blocks relayed within about a second, its inbox bounded, shown as away (firefox)', () =>
+      inRoom(env, { guests: ['Ana', 'Bia'], host: { engine: 'firefox' } }, async ({ host, guests: [ana, bia], code }) => {
+        const bots = await roomPage(env);
         try {
-          await bia.waitForFunction(() => remotes.host.away === true);
-          for (let i = 0; i < RELAYED_BLOCKS; i++) {
-            const sentAt = await ana.evaluate((x) => { window.__tramo.setBlock(x, 20, 60, 'glass'); return performance.timeOrigin + performance.now(); }, 60 + i);
-            await bia.waitForFunction((x) => window.__arrived[x], 60 + i);
-            relays.push(await bia.evaluate((x) => window.__arrived[x], 60 + i) - sentAt);
-            queued.push(await host.evaluate(() => inbox.length - inboxHead));
-            await sleep(1000);
+          await bots.evaluate(startBots, { code, n: 20 });
+          await host.waitForFunction(() => Object.keys(remotes).length === 22, null, { timeout: 60000 });
+          await bia.evaluate(noteBlockArrivals);
+          const show = await hideFirefoxPage(host);
+          const relays = [], queued = [];
+          try {
+            await bia.waitForFunction(() => remotes.host.away === true);
+            for (let i = 0; i < RELAYED_BLOCKS; i++) {
+              const sentAt = await ana.evaluate((x) => { window.__tramo.setBlock(x, 20, 60, 'glass'); return performance.timeOrigin + performance.now(); }, 60 + i);
+              await bia.waitForFunction((x) => window.__arrived[x], 60 + i);
+              relays.push(await bia.evaluate((x) => window.__arrived[x], 60 + i) - sentAt);
+              queued.push(await host.evaluate(() => inbox.length - inboxHead));
+              await sleep(1000);
+            }
+            assert.equal(await host.evaluate(() => document.hidden), true);
+          } finally {
+            await show();
           }
-          assert.equal(await host.evaluate(() => document.hidden), true);
+          const summary = JSON.stringify({ relays: relays.map(Math.round), queued });
+          // A hidden tab wakes about once a second; one late wake-up of a busy machine may come.
+          const sorted = [...relays].sort((a, b) => a - b);
+          assert.ok(median(relays) < 1500 && sorted[RELAYED_BLOCKS - 2] < 2500, summary);
+          assert.ok(Math.max(...queued) < 1000, summary);
+          await bia.waitForFunction(() => remotes.host.away === false);
+          await assertNoErrors(assert, host, ana, bia);
         } finally {
-          await show();
+          await bots.evaluate(() => { for (const b of window.__bots) b.peer.destroy(); }).catch(() => {});
+          await closePages(bots);
         }
-        const summary = JSON.stringify({ relays: relays.map(Math.round), queued });
-        // A hidden tab wakes about once a second; one late wake-up of a busy machine may come.
-        const sorted = [...relays].sort((a, b) => a - b);
-        assert.ok(median(relays) < 1500 && sorted[RELAYED_BLOCKS - 2] < 2500, summary);
-        assert.ok(Math.max(...queued) < 1000, summary);
-        await bia.waitForFunction(() => remotes.host.away === false);
-        await assertNoErrors(assert, host, ana, bia);
-      } finally {
-        await bots.evaluate(() => { for (const b of window.__bots) b.peer.destroy(); }).catch(() => {});
-        await closePages(host, ana, bia, bots);
-      }
-    });
+      }));
   }
 });

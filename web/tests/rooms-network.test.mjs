@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   useRooms, roomPage, closePages, createRoom, joinRoom, recordMessages, worldPrint, assertNoErrors,
-  startSignalling, startBots,
+  startSignalling, startBots, inRoom,
 } from './room-fixtures.mjs';
 
 const env = useRooms(test);
@@ -217,17 +217,10 @@ test('a guest listens to nothing but the welcome: what comes before it changes n
   }
 });
 
-test('repeat connections from one peer id are refused before they cost the host a peer connection; the first stays the member', async () => {
-  const host = await roomPage(env, { initScript: countPeerConnections });
-  const ana = await roomPage(env);
-  const bia = await roomPage(env);
-  try {
-    const code = await createRoom(host, 'Dona');
-    const anaId = await joinRoom(ana, code, 'Ana');
-    await joinRoom(bia, code, 'Bia');
+test('repeat connections from one peer id are refused before they cost the host a peer connection; the first stays the member', () =>
+  inRoom(env, { guests: ['Ana', 'Bia'], host: { initScript: countPeerConnections } }, async ({ host, guests: [ana, bia], code, ids: [anaId] }) => {
     await host.evaluate(watchHostPeer);
     await recordMessages(ana);
-
     await ana.evaluate((code) => {
       window.__extra = [];
       for (let i = 0; i < 150; i++) {
@@ -248,10 +241,7 @@ test('repeat connections from one peer id are refused before they cost the host 
     assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, Bia');
     await ana.evaluate(() => { for (const c of window.__extra) c.close(); });
     await assertNoErrors(assert, host, ana, bia);
-  } finally {
-    await closePages(host, ana, bia);
-  }
-});
+  }));
 
 test('a full room tells a joining friend so', async () => {
   const host = await roomPage(env);
