@@ -170,19 +170,15 @@ export function trimCustomMods() {
 }
 
 // The guest's side of a room: the host's world effects (validated here), or
-// null when the room ends. The mods are re-applied silently, unless nothing
-// changed; true when something did.
+// null when the room ends. The mods are re-applied silently.
 export function setHostWorldEffects(world) {
-  const next = normalizeWorldEffects(world);
-  if (JSON.stringify(next) === JSON.stringify(hostWorldMods)) return false;
-  hostWorldMods = next;
+  hostWorldMods = normalizeWorldEffects(world);
   applyModEffects(true);
-  return true;
 }
 
 // A host's world effects as a guest trusts them: the sky's letter case is
 // kept as sent; a missing or non-object record means none.
-function normalizeWorldEffects(raw) {
+export function normalizeWorldEffects(raw) {
   if (!isPlainObject(raw)) return null;
   return {
     sky: typeof raw.sky === 'string' && SKY_COLOR.test(raw.sky) ? raw.sky : null,

@@ -4,7 +4,7 @@
 // keeps them and checks them.
 
 import { toast } from '../base/toast.js';
-import { computeEffMods, setHostWorldEffects } from '../mods/model.js';
+import { computeEffMods, setHostWorldEffects, normalizeWorldEffects } from '../mods/model.js';
 import { mpSendAll } from './room-send.js';
 import { mp } from './room-state.js';
 
@@ -13,7 +13,9 @@ import { mp } from './room-state.js';
 const MODS_APPLY_EVERY_MS = 300;
 const MODS_TOAST_EVERY_MS = 1000;
 
-// The host's newest record not applied yet (undefined: none).
+// The host's effects as last applied here (checked; null: none), and its
+// newest record not applied yet (undefined: none).
+let appliedWorld = null;
 let pendingWorld;
 let pendingTimer = 0;
 let lastAppliedAt = -Infinity;
@@ -34,7 +36,7 @@ export function worldModState() {
 export function setHostWorldMods(data, announce) {
   if (!announce) {
     cancelPendingMods();
-    setHostWorldEffects(data);
+    applyWorld(data);
     return;
   }
   pendingWorld = data;
@@ -50,9 +52,18 @@ function applyPendingMods() {
   pendingWorld = undefined;
   if (data === undefined || mp.role !== 'guest') return;
   lastAppliedAt = performance.now();
-  if (!setHostWorldEffects(data) || lastAppliedAt - lastToastAt < MODS_TOAST_EVERY_MS) return;
+  if (!applyWorld(data) || lastAppliedAt - lastToastAt < MODS_TOAST_EVERY_MS) return;
   lastToastAt = lastAppliedAt;
   toast('🧩 Os mods do mundo da sala foram atualizados!', 2800);
+}
+
+// True when the record changed anything, and so was applied.
+function applyWorld(data) {
+  const world = normalizeWorldEffects(data);
+  if (JSON.stringify(world) === JSON.stringify(appliedWorld)) return false;
+  appliedWorld = world;
+  setHostWorldEffects(world);
+  return true;
 }
 
 function cancelPendingMods() {
@@ -64,6 +75,7 @@ function cancelPendingMods() {
 // Outside a room: no host's effects, none waiting.
 export function dropHostWorldMods() {
   cancelPendingMods();
+  appliedWorld = null;
   setHostWorldEffects(null);
 }
 
