@@ -6,10 +6,10 @@
 
 const INBOX_SLICE_MS = 8;
 // A hidden page's timers come about once a second: a wake-up that came that
-// late reads for a share of the time it waited, in slices of its own, so
-// that the queue keeps up with the room.
-const HIDDEN_SHARE = 0.5;
-const HIDDEN_WAKE_MAX_MS = 500;
+// late reads for most of the time it waited (it draws nothing meanwhile),
+// in slices of its own, so that the queue keeps up with the room.
+const HIDDEN_SHARE = 0.8;
+const HIDDEN_WAKE_MAX_MS = 800;
 
 let inbox = [];
 let inboxHead = 0;
