@@ -113,15 +113,16 @@ test.describe('dead connections, silent members and a host away', { concurrency:
   });
 
   if (ENGINES.includes('firefox')) {
-    test('a Chromium guest closing its tab under a Firefox host is gone from every page within 15 s, and no ICE failure surfaces (firefox)', () =>
+    test('a Chromium guest closing its tab under a Firefox host is gone from every page within 15 s, its peer connection closed before ICE fails (firefox)', () =>
       inRoom(env, { guests: ['Ana', 'Bia'], host: { engine: 'firefox' } }, async ({ host, guests: [ana, bia], ids: [anaId] }) => {
-        const closedAt = Date.now();
+        await host.evaluate((id) => { window.__anaPC = mp.conns[id].peerConnection; }, anaId);
         await ana.close();
         const took = await timeUntil(bia, gone, [anaId, 'Ana']);
         assert.ok(took < NOTICED_WITHIN_MS, `${took} ms`);
         assert.equal(await host.evaluate(gone, [anaId, 'Ana']), true);
-        // Past the 30 s in which the engine gives up on ICE by itself.
-        await sleep(Math.max(0, closedAt + 32000 - Date.now()));
+        // Closed, it never reaches the engine's own "ICE failed" some 30 s
+        // after the close, which Firefox raises as a page error.
+        assert.deepEqual(await host.evaluate(() => [window.__anaPC.signalingState, window.__anaPC.iceConnectionState]), ['closed', 'closed']);
         await assertNoErrors(assert, host, bia);
       }));
 
@@ -141,7 +142,7 @@ test.describe('dead connections, silent members and a host away', { concurrency:
               await bia.waitForFunction((x) => window.__arrived[x], 60 + i);
               relays.push(await bia.evaluate((x) => window.__arrived[x], 60 + i) - sentAt);
               queued.push(await host.evaluate(() => inbox.length - inboxHead));
-              await sleep(1000);
+              await sleep(500);
             }
             assert.equal(await host.evaluate(() => document.hidden), true);
           } finally {

@@ -76,91 +76,6 @@ async function strangerOffers({ port, code }) {
 // How long after its connection starts a would-be guest's page is closed.
 const ABANDON_AFTER_MS = [0, 20, 50, 150, 400];
 
-test('joins abandoned half-way and offers that make no sense never end the room, and leave no trace on the host', async () => {
-  const host = await roomPage(env, { initScript: countPeerConnections });
-  let guest;
-  try {
-    const code = await createRoom(host, 'Dona');
-    const created = await status(host);
-    await host.evaluate(watchHostPeer);
-
-    // Would-be guests whose tab closes just after they began to connect.
-    await Promise.all(ABANDON_AFTER_MS.map(async (delay) => {
-      const page = await roomPage(env);
-      await page.evaluate(() => {
-        const connect = connectToHost;
-        window.connectToHost = (...args) => { connect(...args); window.__connecting = true; };
-      });
-      await page.fill('#mpCode', code);
-      await page.click('#mpJoin');
-      await page.waitForFunction(() => window.__connecting);
-      await sleep(delay);
-      await page.close();
-    }));
-    // An offer of the host's own to nobody, and a stranger's offers.
-    await host.evaluate(() => { window.__nobody = mp.peer.connect('ninguem-aqui', { reliable: true }); });
-    await host.waitForFunction(() => window.__errors.includes('peer-unavailable'));
-    await host.evaluate(() => shutConnection(window.__nobody));
-    await host.evaluate(strangerOffers, { port: env.signal.port, code });
-    await host.waitForFunction(() => Object.keys(window.__offers).some((id) => id.startsWith('intruso')));
-
-    // Every half-made connection goes, and the library's map with it.
-    await host.waitForFunction(() => Object.keys(mp.conns).length === 0, null, { timeout: 30000 });
-    assert.deepEqual(await peerMap(host), {});
-    assert.equal(await keptForNobody(host), 0);
-    assert.deepEqual(await host.evaluate(() => [mp.role, $('mpStatus').textContent]), ['host', created]);
-
-    guest = await roomPage(env);
-    const id = await joinRoom(guest, code, 'Ana');
-    await guest.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
-    await waitBlock(host, [50, 20, 50], 'glass');
-    assert.deepEqual(await peerMap(host), { [id]: 1 });
-    assert.equal(await host.evaluate(() => window.__livePCs), 1, 'one peer connection: the guest\'s');
-    await assertNoErrors(assert, host, guest);
-  } finally {
-    await closePages(host, guest);
-  }
-});
-
-test('with the signalling server gone the room plays on and says so; once it is back the room takes new guests', async () => {
-  const own = await startSignalling();
-  const local = { ...env, signal: own };
-  const host = await roomPage(local);
-  const ana = await roomPage(local);
-  const bia = await roomPage(local);
-  let cris;
-  try {
-    const code = await createRoom(host, 'Dona');
-    await joinRoom(ana, code, 'Ana');
-    await joinRoom(bia, code, 'Bia');
-
-    own.stop();
-    await waitStatus(host, '📡 Sem contato com o servidor das salas: quem já está na sala continua jogando, mas ninguém novo consegue entrar agora. Tentando de novo…');
-    await ana.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
-    await waitBlock(bia, [50, 20, 50], 'glass');
-    await host.evaluate(() => window.__tramo.setBlock(51, 20, 50, 'stone'));
-    await waitBlock(ana, [51, 20, 50], 'stone');
-    for (const p of [ana, bia]) assert.equal(await p.evaluate(() => mp.role), 'guest');
-
-    const back = await startSignalling({ port: own.port });
-    try {
-      await waitStatus(host, `✅ O servidor das salas voltou! Passe o código ${code} para o seu amigo entrar.`);
-      cris = await roomPage(local);
-      await joinRoom(cris, code, 'Cris');
-      await bia.evaluate(() => window.__tramo.setBlock(52, 20, 50, 'sand'));
-      await waitBlock(cris, [52, 20, 50], 'sand');
-      // The guests' own peers found their way back too.
-      for (const p of [ana, bia]) await p.waitForFunction(() => !mp.peer.disconnected);
-      assert.equal(await worldPrint(cris), await worldPrint(host));
-      await assertNoErrors(assert, host, ana, bia, cris);
-    } finally {
-      back.stop();
-    }
-  } finally {
-    await closePages(host, ana, bia, cris);
-  }
-});
-
 // In a page: a peer that holds the room's id, answers a hello with what a
 // room sends but never a welcome, and sends a welcome when told.
 function falseHost(code) {
@@ -182,84 +97,172 @@ function falseHost(code) {
   return new Promise((resolve) => peer.on('open', resolve));
 }
 
-test('a guest listens to nothing but the welcome: what comes before it changes nothing, stored or shown', async () => {
-  const own = { '30,15,30': 'stone' };
-  const impostor = await roomPage(env);
-  const guest = await roomPage(env, { edits: own });
-  try {
-    await impostor.evaluate(falseHost, 'ZZZZZZ');
-    const print = await worldPrint(guest);
-    await recordMessages(guest);
-    await guest.fill('#mpCode', 'ZZZZZZ');
-    await guest.click('#mpJoin');
-    await guest.waitForFunction(() => window.__got.length === 2005);
-    await guest.evaluate(() => flushEdits());
-    assert.deepEqual(await guest.evaluate(() => ({
-      edits: Object.keys(edits).length, stored: JSON.parse(localStorage.getItem(EDITS_KEY)), remotes: Object.keys(remotes).length,
-      sky: effMods.sky, myId: mp.myId, status: $('mpStatus').textContent,
-    })), { edits: 1, stored: own, remotes: 0, sky: null, myId: '', status: '⏳ Conectado! Recebendo o mundo da sala…' });
-    assert.equal(await worldPrint(guest), print);
+// The cases are of separate pages and wait on timers of their own: side by side.
+test.describe('rooms on an unlucky network', { concurrency: true }, () => {
+  test('joins abandoned half-way and offers that make no sense never end the room, and leave no trace on the host', async () => {
+    const host = await roomPage(env, { initScript: countPeerConnections });
+    let guest;
+    try {
+      const code = await createRoom(host, 'Dona');
+      const created = await status(host);
+      await host.evaluate(watchHostPeer);
 
-    // Once welcomed, it follows the room, in the order the room sent.
-    await impostor.evaluate(() => {
-      const c = window.__falseHost.conn;
-      c.send({ t: 'welcome', id: c.peer, color: 1, edits: { '40,16,40': 'brick' }, world: null, host: null, players: [] });
-      c.send({ t: 'block', x: 40, y: 16, z: 40, type: 'sand' });
-    });
-    await waitBlock(guest, [40, 16, 40], 'sand');
-    assert.equal(await guest.evaluate(() => getBlock(30, 15, 30)), null, 'the world is the room\'s');
-    await guest.reload();
-    assert.equal(await guest.evaluate(() => localStorage.getItem('tramontilia-guardado-v1').includes('"30,15,30":"stone"')), true,
-      'the guest\'s own world was kept aside, whole');
-    await assertNoErrors(assert, impostor);
-  } finally {
-    await closePages(impostor, guest);
-  }
-});
+      // Would-be guests whose tab closes just after they began to connect.
+      await Promise.all(ABANDON_AFTER_MS.map(async (delay) => {
+        const page = await roomPage(env);
+        await page.evaluate(() => {
+          const connect = connectToHost;
+          window.connectToHost = (...args) => { connect(...args); window.__connecting = true; };
+        });
+        await page.fill('#mpCode', code);
+        await page.click('#mpJoin');
+        await page.waitForFunction(() => window.__connecting);
+        await sleep(delay);
+        await page.close();
+      }));
+      // An offer of the host's own to nobody, and a stranger's offers.
+      await host.evaluate(() => { window.__nobody = mp.peer.connect('ninguem-aqui', { reliable: true }); });
+      await host.waitForFunction(() => window.__errors.includes('peer-unavailable'));
+      await host.evaluate(() => shutConnection(window.__nobody));
+      await host.evaluate(strangerOffers, { port: env.signal.port, code });
+      await host.waitForFunction(() => Object.keys(window.__offers).some((id) => id.startsWith('intruso')));
 
-test('repeat connections from one peer id are refused before they cost the host a peer connection; the first stays the member', () =>
-  inRoom(env, { guests: ['Ana', 'Bia'], host: { initScript: countPeerConnections } }, async ({ host, guests: [ana, bia], code, ids: [anaId] }) => {
-    await host.evaluate(watchHostPeer);
-    await recordMessages(ana);
-    await ana.evaluate((code) => {
-      window.__extra = [];
-      for (let i = 0; i < 150; i++) {
-        const c = mp.peer.connect('tramontilia-' + code.toLowerCase(), { reliable: true });
-        c.on('open', () => c.send({ t: 'hello', name: 'Ana de novo' }));
-        window.__extra.push(c);
+      // Every half-made connection goes, and the library's map with it.
+      await host.waitForFunction(() => Object.keys(mp.conns).length === 0, null, { timeout: 30000 });
+      assert.deepEqual(await peerMap(host), {});
+      assert.equal(await keptForNobody(host), 0);
+      assert.deepEqual(await host.evaluate(() => [mp.role, $('mpStatus').textContent]), ['host', created]);
+
+      guest = await roomPage(env);
+      const id = await joinRoom(guest, code, 'Ana');
+      await guest.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
+      await waitBlock(host, [50, 20, 50], 'glass');
+      assert.deepEqual(await peerMap(host), { [id]: 1 });
+      assert.equal(await host.evaluate(() => window.__livePCs), 1, 'one peer connection: the guest\'s');
+      await assertNoErrors(assert, host, guest);
+    } finally {
+      await closePages(host, guest);
+    }
+  });
+
+  test('with the signalling server gone the room plays on and says so; once it is back the room takes new guests', async () => {
+    const own = await startSignalling();
+    const local = { ...env, signal: own };
+    const host = await roomPage(local);
+    const ana = await roomPage(local);
+    const bia = await roomPage(local);
+    let cris;
+    try {
+      const code = await createRoom(host, 'Dona');
+      await joinRoom(ana, code, 'Ana');
+      await joinRoom(bia, code, 'Bia');
+
+      own.stop();
+      await waitStatus(host, '📡 Sem contato com o servidor das salas: quem já está na sala continua jogando, mas ninguém novo consegue entrar agora. Tentando de novo…');
+      await ana.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
+      await waitBlock(bia, [50, 20, 50], 'glass');
+      await host.evaluate(() => window.__tramo.setBlock(51, 20, 50, 'stone'));
+      await waitBlock(ana, [51, 20, 50], 'stone');
+      for (const p of [ana, bia]) assert.equal(await p.evaluate(() => mp.role), 'guest');
+
+      const back = await startSignalling({ port: own.port });
+      try {
+        await waitStatus(host, `✅ O servidor das salas voltou! Passe o código ${code} para o seu amigo entrar.`);
+        cris = await roomPage(local);
+        await joinRoom(cris, code, 'Cris');
+        await bia.evaluate(() => window.__tramo.setBlock(52, 20, 50, 'sand'));
+        await waitBlock(cris, [52, 20, 50], 'sand');
+        // The guests' own peers found their way back too.
+        for (const p of [ana, bia]) await p.waitForFunction(() => !mp.peer.disconnected);
+        assert.equal(await worldPrint(cris), await worldPrint(host));
+        await assertNoErrors(assert, host, ana, bia, cris);
+      } finally {
+        back.stop();
       }
-    }, code);
-    await host.waitForFunction((id) => window.__offers[id] === 150, anaId);
-    assert.deepEqual(await host.evaluate(() => [Object.keys(mp.conns).length, window.__livePCs]), [2, 2]);
-    assert.equal((await peerMap(host))[anaId], 1);
-    assert.equal(await keptForNobody(host), 0, 'nor their ICE candidates');
+    } finally {
+      await closePages(host, ana, bia, cris);
+    }
+  });
 
-    // Ana is still Ana, everywhere, with one welcome.
-    await ana.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
-    await waitBlock(bia, [50, 20, 50], 'glass');
-    assert.equal(await ana.evaluate(() => window.__got.filter((m) => m && m.t === 'welcome').length), 0);
-    assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, Bia');
-    await ana.evaluate(() => { for (const c of window.__extra) c.close(); });
-    await assertNoErrors(assert, host, ana, bia);
-  }));
+  test('a guest listens to nothing but the welcome: what comes before it changes nothing, stored or shown', async () => {
+    const own = { '30,15,30': 'stone' };
+    const impostor = await roomPage(env);
+    const guest = await roomPage(env, { edits: own });
+    try {
+      await impostor.evaluate(falseHost, 'ZZZZZZ');
+      const print = await worldPrint(guest);
+      await recordMessages(guest);
+      await guest.fill('#mpCode', 'ZZZZZZ');
+      await guest.click('#mpJoin');
+      await guest.waitForFunction(() => window.__got.length === 2005);
+      await guest.evaluate(() => flushEdits());
+      assert.deepEqual(await guest.evaluate(() => ({
+        edits: Object.keys(edits).length, stored: JSON.parse(localStorage.getItem(EDITS_KEY)), remotes: Object.keys(remotes).length,
+        sky: effMods.sky, myId: mp.myId, status: $('mpStatus').textContent,
+      })), { edits: 1, stored: own, remotes: 0, sky: null, myId: '', status: '⏳ Conectado! Recebendo o mundo da sala…' });
+      assert.equal(await worldPrint(guest), print);
 
-test('a full room tells a joining friend so', async () => {
-  const host = await roomPage(env);
-  const bots = await roomPage(env);
-  const friend = await roomPage(env);
-  try {
-    const code = await createRoom(host, 'Dona');
-    await bots.evaluate(startBots, { code, n: 64, every: 1000 });
-    await host.waitForFunction(() => Object.keys(remotes).length === 64, null, { timeout: 60000 });
-    await friend.fill('#mpCode', code);
-    await friend.click('#mpJoin');
-    await friend.waitForFunction(() => !mp.role && !mp.connecting);
-    assert.equal(await status(friend), '🚪 A sala está cheia! Espere alguém sair e tente de novo.');
-    await host.waitForFunction(() => Object.keys(mp.conns).length === 64);
-    assert.equal(await host.evaluate(() => Object.keys(remotes).length), 64);
-    await assertNoErrors(assert, host, friend);
-  } finally {
-    await bots.evaluate(() => { for (const b of window.__bots) b.peer.destroy(); }).catch(() => {});
-    await closePages(host, bots, friend);
-  }
+      // Once welcomed, it follows the room, in the order the room sent.
+      await impostor.evaluate(() => {
+        const c = window.__falseHost.conn;
+        c.send({ t: 'welcome', id: c.peer, color: 1, edits: { '40,16,40': 'brick' }, world: null, host: null, players: [] });
+        c.send({ t: 'block', x: 40, y: 16, z: 40, type: 'sand' });
+      });
+      await waitBlock(guest, [40, 16, 40], 'sand');
+      assert.equal(await guest.evaluate(() => getBlock(30, 15, 30)), null, 'the world is the room\'s');
+      await guest.reload();
+      assert.equal(await guest.evaluate(() => localStorage.getItem('tramontilia-guardado-v1').includes('"30,15,30":"stone"')), true,
+        'the guest\'s own world was kept aside, whole');
+      await assertNoErrors(assert, impostor);
+    } finally {
+      await closePages(impostor, guest);
+    }
+  });
+
+  test('repeat connections from one peer id are refused before they cost the host a peer connection; the first stays the member', () =>
+    inRoom(env, { guests: ['Ana', 'Bia'], host: { initScript: countPeerConnections } }, async ({ host, guests: [ana, bia], code, ids: [anaId] }) => {
+      await host.evaluate(watchHostPeer);
+      await recordMessages(ana);
+      await ana.evaluate((code) => {
+        window.__extra = [];
+        for (let i = 0; i < 150; i++) {
+          const c = mp.peer.connect('tramontilia-' + code.toLowerCase(), { reliable: true });
+          c.on('open', () => c.send({ t: 'hello', name: 'Ana de novo' }));
+          window.__extra.push(c);
+        }
+      }, code);
+      await host.waitForFunction((id) => window.__offers[id] === 150, anaId);
+      assert.deepEqual(await host.evaluate(() => [Object.keys(mp.conns).length, window.__livePCs]), [2, 2]);
+      assert.equal((await peerMap(host))[anaId], 1);
+      assert.equal(await keptForNobody(host), 0, 'nor their ICE candidates');
+
+      // Ana is still Ana, everywhere, with one welcome.
+      await ana.evaluate(() => window.__tramo.setBlock(50, 20, 50, 'glass'));
+      await waitBlock(bia, [50, 20, 50], 'glass');
+      assert.equal(await ana.evaluate(() => window.__got.filter((m) => m && m.t === 'welcome').length), 0);
+      assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana, Bia');
+      await ana.evaluate(() => { for (const c of window.__extra) c.close(); });
+      await assertNoErrors(assert, host, ana, bia);
+    }));
+
+  test('a full room tells a joining friend so', async () => {
+    const host = await roomPage(env);
+    const bots = await roomPage(env);
+    const friend = await roomPage(env);
+    try {
+      const code = await createRoom(host, 'Dona');
+      await bots.evaluate(startBots, { code, n: 64, every: 1000 });
+      await host.waitForFunction(() => Object.keys(remotes).length === 64, null, { timeout: 60000 });
+      await friend.fill('#mpCode', code);
+      await friend.click('#mpJoin');
+      await friend.waitForFunction(() => !mp.role && !mp.connecting);
+      assert.equal(await status(friend), '🚪 A sala está cheia! Espere alguém sair e tente de novo.');
+      await host.waitForFunction(() => Object.keys(mp.conns).length === 64);
+      assert.equal(await host.evaluate(() => Object.keys(remotes).length), 64);
+      await assertNoErrors(assert, host, friend);
+    } finally {
+      await bots.evaluate(() => { for (const b of window.__bots) b.peer.destroy(); }).catch(() => {});
+      await closePages(host, bots, friend);
+    }
+  });
 });
