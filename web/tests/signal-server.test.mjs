@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
-import { openGame } from './harness.mjs';
+import { openGame, eachEngine } from './harness.mjs';
 import { useRooms, closePages, createRoom, joinRoom, worldPrint, assertNoErrors } from './room-fixtures.mjs';
 
 const env = useRooms(test);
@@ -66,12 +66,14 @@ function recordPeers() {
   };
 }
 
-test('two pages on ?sinal= take the library from the host, meet through the buttons and see each other\'s blocks', async () => {
+// The guest in either engine; Firefox also tells its console of the CDN's
+// refused copy, which the page tests see among the page's errors.
+eachEngine(test, 'a host and a guest on ?sinal= take the library from the host, meet through the buttons and see each other\'s blocks', async (engine) => {
   const relay = await theRelay();
   const sinal = `127.0.0.1:${relay.port}`;
   const before = relay.connections;
   const host = await sinalPage(sinal);
-  const guest = await sinalPage(sinal);
+  const guest = await sinalPage(sinal, { engine });
   try {
     for (const p of [host, guest]) {
       assert.equal(await serverLine(p), `🛰️ Servidor: ${sinal}`);
@@ -92,6 +94,8 @@ test('two pages on ?sinal= take the library from the host, meet through the butt
     await host.evaluate(() => window.__tramo.setBlock(51, 20, 50, 'stone'));
     await waitBlock(guest, [51, 20, 50], 'stone');
     assert.equal(await serverLine(guest), `🛰️ Servidor: ${sinal}`, 'the line stays in the room');
+    const cdn = await guest.evaluate(() => $('peerjsTag').src);
+    guest.errors = guest.errors.filter((e) => !String(e).includes(cdn));
     await assertNoErrors(assert, host, guest);
   } finally {
     await closePages(host, guest);
