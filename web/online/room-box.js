@@ -8,6 +8,7 @@ import { toast } from '../base/toast.js';
 import { goHome, updateHomeBtn } from './kept-game.js';
 import { NAME_MAX } from './room-messages.js';
 import { mpCreateRoom, mpJoinRoom, mpLeaveRoom, mp } from './rooms.js';
+import { showSignalServer } from './signal-server.js';
 import { closeAllPanels } from '../play/panels.js';
 import { remotes, FRIEND_NAME } from '../scene/remote-figures.js';
 
@@ -23,6 +24,7 @@ export function wireRoomControls() {
   onClick($('mpCopy'), copyRoomCode);
   onClick($('homeBtn'), goHome);
   updateHomeBtn();
+  showSignalServer();
   const code = $('mpCode');
   if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
 }

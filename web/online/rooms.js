@@ -12,6 +12,8 @@ import {
 } from './room-box.js';
 import { isPeerId, wrapPhase } from './room-messages.js';
 import { guestReceive, hostReceive, guestConnectionClosed } from './room-protocol.js';
+import { peerJSLoaded } from './peerjs-source.js';
+import { newRoomPeer, signalTrouble, signalLinkTrouble } from './signal-server.js';
 import { horizontalSpeed, WALKING_SPEED } from '../scene/player-view.js';
 import { REMOTES_MAX, HOST_KEY, clearRemotes } from '../scene/remote-figures.js';
 import { isLink } from '../sim/instrument.js';
@@ -80,7 +82,7 @@ function creationFailed(err) {
     mpCreateRoom();
     return;
   }
-  mpStatus(ROOM_TEXT.createFailed);
+  mpStatus(signalTrouble(err) || ROOM_TEXT.createFailed);
   mpCleanup(false);
 }
 
@@ -95,7 +97,7 @@ export function mpJoinRoom() {
   const peer = newPeer();
   if (!peer) { joinFailed(); return; }
   peer.on('open', () => { if (mp.peer === peer) connectToHost(peer, code); });
-  peer.on('error', () => { if (mp.peer === peer) joinFailed(); });
+  peer.on('error', (err) => { if (mp.peer === peer) joinFailed(err); });
   // A guest talks to the host alone, though every member learns its id.
   peer.on('connection', shutConnection);
 }
@@ -123,15 +125,16 @@ function hostConnectionOpened(conn) {
 
 function joinTimedOut() {
   if (mp.role !== 'guest' || mp.myId) return;
-  mpStatus(ROOM_TEXT.notFound);
+  // Still connecting: the server knew the room, the pages found no way to each other.
+  mpStatus((mp.connecting && signalLinkTrouble()) || ROOM_TEXT.notFound);
   mpCleanup(false);
 }
 
 // Before the welcome any peer error ends the attempt; after it, none does.
-function joinFailed() {
+function joinFailed(err) {
   mp.connecting = false;
   if (mp.myId) return;
-  mpStatus(ROOM_TEXT.joinFailed);
+  mpStatus(signalTrouble(err) || ROOM_TEXT.joinFailed);
   mpCleanup(false);
 }
 
@@ -237,8 +240,6 @@ export function sendTo(conn, msg) {
   return sendPacked(conn, packForSending(msg));
 }
 
-function peerJSLoaded() { return typeof window.Peer === 'function'; }
-
 function roomPeerId(code) { return ROOM_ID_PREFIX + code.toLowerCase(); }
 
 function drawRoomCode() {
@@ -247,10 +248,10 @@ function drawRoomCode() {
   return code;
 }
 
-// The library's defaults: its public signalling service, no options.
+// On the signalling server the address chose, else the library's public one.
 function newPeer(id) {
   try {
-    mp.peer = id === undefined ? new window.Peer() : new window.Peer(id);
+    mp.peer = newRoomPeer(id);
   } catch (e) {
     mp.peer = null;
   }

@@ -154,11 +154,13 @@ const ELEMENTS = [
   ['mpRoom', 'div', null, null, { class: 'hidden' }],
   ['mpCodeBig', 'span', '------'],
   ['mpCopy', 'button', '📋 Copiar código'],
+  ['mpServer', 'p', '', null, { class: 'hidden' }],
   ['mpStatus', 'p', '', null, { role: 'status' }],
   ['mpPlayers', 'p', ''],
   ['mpLeave', 'button', '🚪 Sair da sala', null, { class: 'hidden' }],
   ['padStatus', 'p', 'Controle: nenhum conectado (conecte e aperte um botão)'],
   ['restartBtn', 'button', '↻ Começar um mundo novo'],
+  ['peerjsTag', 'script', '', null, { crossorigin: 'anonymous' }],
 ];
 
 // The document as served, parsed without running its script, so that what
