@@ -35,8 +35,9 @@ echo "== C++ tests"
 echo "== Linux install (staged)"
 linux/tests/install_test.sh build
 echo "== Windows executables: resources, then under Wine"
+version=$(sed -n 's/^TRAMO_VERSION:INTERNAL=//p' build-win/CMakeCache.txt)
 for exe in build-win/host/Tramontilia.exe build-win/Instalar-Tramontilia.exe; do
-  host/tests/resources_test.sh "$exe" build/web/icone-512.png
+  host/tests/resources_test.sh "$exe" build/web/icone-512.png "$version"
 done
 host/tests/wine_test.sh build-win/host/Tramontilia.exe build/web
 if [ -x setup/tests/wine_e2e.sh ]; then
