@@ -17,7 +17,8 @@ fail() {
 }
 
 umask 022
-export LC_ALL=C TZ=UTC
+# C.UTF-8: CPack reads file names in the locale's charset, and a checkout's path may hold accents.
+export LC_ALL=C.UTF-8 TZ=UTC
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
         fail "not a git checkout: set SOURCE_DATE_EPOCH to the sources' date"
