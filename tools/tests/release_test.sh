@@ -82,8 +82,9 @@ for pair in "Package=tramontilia" "Version=$version" "Architecture=amd64" "Secti
 done
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "$deb: Maintainer is '$(field Maintainer)'"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "$deb: the description has no long part"
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
 for lib in libc6 libstdc++6; do
-    grep -qE "(^|, )$lib( |,|$)" <<<"$(field Depends)" || fail "$deb: Depends lacks $lib: $(field Depends)"
+    grep -qxF "$lib" <<<"$depends" || fail "$deb: Depends lacks $lib: $(field Depends)"
 done
 contents=$(dpkg-deb --contents "$dist/$deb" | awk '$1 !~ /^d/ { print $2 "|" $6 }')
 [ "$(cut -d'|' -f1 <<<"$contents" | sort -u)" = root/root ] || fail "$deb: files not owned by root: $contents"
