@@ -135,6 +135,9 @@ ok "$top.tar.gz: the .deb's files owned by root, its entry finds the program on 
 # --- the Windows zip -----------------------------------------------------------------
 [ "$(unzip -Z1 "$dist/$zip")" = "Instalar-Tramontilia.exe
 LEIA-ME.txt" ] || fail "$zip holds: $(unzip -Z1 "$dist/$zip" | tr '\n' ' ')"
+# No extra fields: no owners, no times beyond the DOS one.
+[ -z "$(zipinfo -v "$dist/$zip" | grep 'length of extra field' | grep -v ' 0 bytes$')" ] ||
+    fail "$zip has extra fields"
 unzip -q "$dist/$zip" -d "$work/zip"
 setup=$work/zip/Instalar-Tramontilia.exe
 cmp -s "$setup" "$windows/Instalar-Tramontilia.exe" || fail "the zip's setup program is not the one built"
