@@ -63,7 +63,7 @@ echo "== Linux archive"
 top=tramontilia-$version-linux-x86_64
 TRAMO_RELOCATABLE=1 DESTDIR="$build/tar" cmake --install "$build/linux" --prefix "/$top" --strip >/dev/null
 stamp "$build/tar/$top"
-tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mode=go-w \
+tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
     -C "$build/tar" -cf - "$top" | gzip -9n >"$dist/$top.tar.gz"
 
 (cd "$dist" && sha256sum -- *.zip *.deb *.tar.gz >SHA256SUMS)
