@@ -22,9 +22,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "jogo de construir com blocos em 3D, no na
 set(CPACK_PACKAGE_DESCRIPTION [=[Tramontília: Vale dos Ventos é um jogo de construir e sobreviver num vale
 de blocos em 3D, todo em português do Brasil. Corte árvores, cave minérios,
 construa sua casa, coma, beba e durma; crie ferramentas, cumpra nove missões
-e ache a ocarina perto da casinha. Tem quatro modos de jogo, três níveis de
-gráficos, catorze mods (e um construtor para os seus) e salas online para
-jogar com amigos.
+e ache o instrumento que brilha perto da casinha. Tem quatro modos de jogo,
+três níveis de gráficos, catorze mods (e um construtor para os seus) e salas
+online para jogar com amigos.
 .
 Um pequeno programa serve o jogo em http://127.0.0.1:17890/ e abre o
 navegador nesse endereço. O jogo não precisa de internet; só as salas online
