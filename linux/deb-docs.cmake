@@ -11,6 +11,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP YEAR "%Y" UTC)
 file(MAKE_DIRECTORY "${work}")
+# The host carries PeerJS, whose licence asks for its notice in every copy.
+file(READ "${here}/../third_party/peerjs/LICENSE" PEERJS_LICENSE)
 configure_file("${here}/deb/copyright.in" "${work}/copyright" @ONLY)
 file(WRITE "${work}/changelog" "\
 ${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
