@@ -23,18 +23,22 @@ import { wireGameFiles } from '../play/game-file.js';
 import { selectBlock } from '../play/hud.js';
 import { addKeyAction } from '../play/keyboard.js';
 import { nextQuality, setGameMode } from '../play/modes.js';
+import { lockWanted } from '../play/mouse-lock.js';
 import {
   menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, answerConfirm,
-  PANEL_IDS, modsOpen, addMenuStatus,
+  PANEL_IDS, modsOpen, addMenuStatus, updatePauseBtn,
 } from '../play/panels.js';
 import { clearProgress } from '../play/progress.js';
 import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
+import { openSettings, wireSettingsPanel } from '../play/settings-panel.js';
 import { spawnParticles } from '../scene/particles.js';
 import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';
 import { EDITS_KEY } from '../world/edits.js';
 
 const START_TOAST_QUEST = '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
+// A desktop whose click will lock the mouse looks without dragging.
+const START_TOAST_QUEST_LOCK = '👁 Primeira pessoa! Clique no jogo para olhar com o mouse. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
 
 export function wireUI() {
   const CLICKS = {
@@ -55,6 +59,7 @@ export function wireUI() {
     linkBtn: toggleLink,
     soundBtn: toggleSound,
     pauseBtn: togglePause,
+    settingsBtn: openSettings,
     appleBtn: () => eatApple(),
     menuClose: closeAllPanels,
     craftClose: closeAllPanels,
@@ -62,6 +67,7 @@ export function wireUI() {
     modeClose: closeAllPanels,
     chestClose: closeAllPanels,
     modsClose: closeAllPanels,
+    settingsClose: closeAllPanels,
     confirmNo: closeAllPanels,
     confirmYes: answerConfirm,
   };
@@ -82,6 +88,7 @@ export function wireUI() {
   wireModsPanel();
   wireModFiles();
   wireRoomControls();
+  wireSettingsPanel();
   addKeyAction('KeyN', () => (modsOpen ? closeAllPanels() : openMods()));
   addKeyAction('KeyV', () => toggleVoxelScatter());
   addMenuStatus(updateVoxelBtn);
@@ -97,7 +104,8 @@ function pressPlay() {
   $('overlay').classList.add('hidden');
   updateTocarBtn();
   updateContext();
-  if (!hasOcarina) toast(START_TOAST_QUEST, 4600);
+  const locks = lockWanted() && !document.body.classList.contains('coarse');
+  if (!hasOcarina) toast(locks ? START_TOAST_QUEST_LOCK : START_TOAST_QUEST, 4600);
   else toast('🎮 Bom jogo, ' + playerName + '!', 2400);
   sfx('quest');
 }
@@ -135,7 +143,7 @@ function toggleSound() {
 
 function togglePause() {
   setPaused(!paused);
-  $('pauseBtn').textContent = paused ? '▶ Continuar' : '⏸ Pausar';
+  updatePauseBtn();
   toast(paused ? '⏸ Jogo pausado.' : '▶ Jogo continuando!', 2000);
   closeAllPanels();
 }
