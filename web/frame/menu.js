@@ -6,6 +6,7 @@ import { ensureAudio, sfx, setSoundOn, soundOn } from '../audio/sfx.js';
 import { onClick, $ } from '../base/base.js';
 import { startGame, setPaused, paused } from '../base/clock.js';
 import { fallback2D, force2D } from '../base/settings.js';
+import { askPersistentStorage } from '../base/store.js';
 import { toast } from '../base/toast.js';
 import { leave2D } from './init.js';
 import { toggleRotate, updateCompact } from './layout.js';
@@ -32,7 +33,7 @@ import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
 import { spawnParticles } from '../scene/particles.js';
 import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';
-import { EDITS_KEY } from '../world/edits.js';
+import { saveEditsNow } from '../world/edits.js';
 
 const START_TOAST_QUEST = '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
 
@@ -91,6 +92,7 @@ export function wireUI() {
 
 function pressPlay() {
   ensureAudio();
+  askPersistentStorage();
   if (fallback2D && !force2D) leave2D();
   startGame();
   document.body.classList.add('playing');
@@ -108,11 +110,12 @@ function showHelp() {
   $('overlay').classList.remove('hidden');
 }
 
-// Mode, quality, mods and any room stay; the stored world and progress go.
+// Mode, quality, mods and any room (and a game kept aside for it) stay;
+// the stored world and progress go.
 function restartWorld() {
-  try { localStorage.removeItem(EDITS_KEY); } catch (e) { /* nothing stored */ }
   clearProgress();
-  resetGame();
+  resetGame({});
+  saveEditsNow();
   toast('🌍 Mundo novo criado! O instrumento 🎵 está no pedestal de novo.', 3600);
   sfx('quest');
 }
