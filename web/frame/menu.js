@@ -20,13 +20,13 @@ import { wireChestPanel } from '../play/chest.js';
 import { updateContext } from '../play/context.js';
 import { openCraft, wireCraftPanel } from '../play/crafting.js';
 import { eatApple } from '../play/eating.js';
-import { wireGameFiles } from '../play/game-file.js';
+import { wireGameFiles, downloadGameFile } from '../play/game-file.js';
 import { selectBlock } from '../play/hud.js';
 import { addKeyAction } from '../play/keyboard.js';
 import { nextQuality, setGameMode } from '../play/modes.js';
 import {
   menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, answerConfirm,
-  PANEL_IDS, modsOpen, addMenuStatus,
+  PANEL_IDS, modsOpen, addMenuStatus, askConfirm, answerConfirmExtra,
 } from '../play/panels.js';
 import { clearProgress } from '../play/progress.js';
 import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
@@ -35,13 +35,20 @@ import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';
 import { saveEditsNow } from '../world/edits.js';
 
+// A new world costs the game: asked first, with a way to keep it in a file.
+const RESTART_TEXT = {
+  ask: 'Começar do zero? Você perde o mundo, a mochila e as estrelas deste jogo.',
+  yes: 'Sim',
+  no: 'Não',
+  file: '💾 Salvar jogo em arquivo',
+};
 const START_TOAST_QUEST = '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
 
 export function wireUI() {
   const CLICKS = {
     playBtn: pressPlay,
     helpBtn: showHelp,
-    restartBtn: restartWorld,
+    restartBtn: askRestart,
     rotateBtn: toggleRotate,
     rotateBtn2: toggleRotate,
     menuBtn: () => { ensureAudio(); if (menuOpen) closeAllPanels(); else openMenu(); },
@@ -65,6 +72,7 @@ export function wireUI() {
     modsClose: closeAllPanels,
     confirmNo: closeAllPanels,
     confirmYes: answerConfirm,
+    confirmExtra: answerConfirmExtra,
   };
   for (const id of Object.keys(CLICKS)) onClick($(id), CLICKS[id]);
   // A click on the dimmed backdrop, not on the box inside it, closes.
@@ -108,6 +116,12 @@ function pressPlay() {
 function showHelp() {
   closeAllPanels();
   $('overlay').classList.remove('hidden');
+}
+
+function askRestart() {
+  askConfirm(RESTART_TEXT.ask, RESTART_TEXT.yes, restartWorld, {
+    no: RESTART_TEXT.no, extra: { label: RESTART_TEXT.file, act: downloadGameFile },
+  });
 }
 
 // Mode, quality, mods and any room (and a game kept aside for it) stay;

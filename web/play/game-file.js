@@ -74,16 +74,23 @@ function gameFileName() {
 // The menu closes, so that the toast is seen.
 function saveGameFile() {
   closeAllPanels();
+  downloadGameFile();
+}
+
+// The download alone (a question that offers it stays open); true when
+// the file was handed to the browser.
+export function downloadGameFile() {
   const name = gameFileName();
   try {
     downloadBlob(new Blob([gameFileText()], { type: 'application/octet-stream' }), name);
   } catch (e) {
     toast(GAME_FILE_TEXT.saveFailed, 3200);
     sfx('error');
-    return;
+    return false;
   }
   toast('💾 Jogo salvo no arquivo ' + name + '! Para continuar aqui ou em outro computador: ☰ MENU → 📂 Abrir jogo de arquivo.', 5200);
   sfx('quest');
+  return true;
 }
 
 // The file's text as a game ready to open ({ game }), or why not ({ error }).

@@ -29,8 +29,11 @@ let chestOpen = false;
 export let modsOpen = false;
 export let ocarinaOpen = false;
 let confirmOpen = false;
-// What the confirmation's yes does; closing the panel any other way forgets it.
+// What the confirmation's yes (and its third button, when it has one)
+// does; closing the panel any other way forgets it.
 let confirmAction = null;
+let confirmExtraAction = null;
+const CONFIRM_NO = '✖ Cancelar';
 
 export function anyPanelOpen() {
   return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen || confirmOpen;
@@ -38,7 +41,7 @@ export function anyPanelOpen() {
 
 export function closeAllPanels() {
   menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = confirmOpen = false;
-  confirmAction = null;
+  confirmAction = confirmExtraAction = null;
   for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
   updateContext();
 }
@@ -83,17 +86,28 @@ function markPanelOpen(id) {
 
 // Asks before something that cannot be undone: the question, the yes
 // button's label, and what yes does. Cancel, Esc and the backdrop say no.
-export function askConfirm(question, yesLabel, onYes) {
+// Options: `no`, the cancel button's label; `extra`, { label, act } for a
+// third button that acts and leaves the question up.
+export function askConfirm(question, yesLabel, onYes, options = {}) {
   openPanel('confirmPanel');
   $('confirmText').textContent = question;
   $('confirmYes').textContent = yesLabel;
+  $('confirmNo').textContent = options.no || CONFIRM_NO;
+  const extra = $('confirmExtra');
+  extra.classList.toggle('hidden', !options.extra);
+  extra.textContent = options.extra ? options.extra.label : '';
   confirmAction = onYes;
+  confirmExtraAction = options.extra ? options.extra.act : null;
 }
 
 export function answerConfirm() {
   const act = confirmAction;
   closeAllPanels();
   if (act) act();
+}
+
+export function answerConfirmExtra() {
+  if (confirmExtraAction) confirmExtraAction();
 }
 
 export function openMenu() {

@@ -142,6 +142,7 @@ const ELEMENTS = [
   ['confirmPanel', 'div', null, 'Confirmar', { class: 'modal-panel hidden', role: 'alertdialog' }],
   ['confirmText', 'p', ''],
   ['confirmYes', 'button', '✅ Sim'],
+  ['confirmExtra', 'button', '', null, { class: 'hidden' }],
   ['confirmNo', 'button', '✖ Cancelar'],
   // Start screen
   ['overlay', 'div', null],
