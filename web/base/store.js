@@ -57,12 +57,15 @@ function transact(mode, issue) {
     const settle = (ok) => { if (!settled) { settled = true; resolve({ ok, value }); } };
     if (!db) { settle(false); return; }
     const timer = setTimeout(() => settle(false), WORK_TIMEOUT_MS);
+    let tx = null;
     try {
-      const tx = db.transaction(RECORDS, mode);
+      tx = db.transaction(RECORDS, mode);
       tx.oncomplete = () => { clearTimeout(timer); settle(true); };
       tx.onerror = tx.onabort = () => { clearTimeout(timer); settle(false); };
       issue(tx.objectStore(RECORDS), (v) => { value = v; });
     } catch (e) {
+      // Requests made before the failure must not land without the rest.
+      try { if (tx) tx.abort(); } catch (e2) { /* already over */ }
       clearTimeout(timer);
       settle(false);
     }

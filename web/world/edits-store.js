@@ -222,7 +222,10 @@ function dropLocal() {
 // members, else the database. Leaving (the page goes or hides), size is no
 // reason to hold back: the database may not finish.
 export function saveWorld(leaving) {
-  if (!holdsGame || !worldSaving || awaitingNewMap) return;
+  if (!holdsGame || awaitingNewMap) return;
+  // What is stored could not be read: it is not written over, and the
+  // player hears that this game is not being kept.
+  if (!worldSaving) { noteSaved('mundo', false); return; }
   localOk = saveLocally(leaving === true);
   if (localOk && !keptItems.length) { noteSaved('mundo', true); return; }
   if (!storeOn) { noteSaved('mundo', false); return; }
@@ -351,9 +354,10 @@ function flushDone(plan, ok, waiters) {
     if (plan.reset === gameSlot && plan.resetAt === resetCount) slotReset = false;
     for (const item of plan.items) if (refersTo(plan.pointer, item.slot)) slotsInDb.add(item.slot);
     if (inFlight === plan.live) inFlight = null;
-    // The local edits may be older than what the database now holds.
+    // The local edits may now be older than what the database holds of
+    // the live map: written anew, or gone.
     localOk = saveLocally(false);
-    if (!localOk && localAllowed()) dropLocal();
+    if (!localOk && localAllowed() && plan.live !== null) dropLocal();
   } else {
     failedWrites++;
     if (plan.live && inFlight === plan.live) {
