@@ -82,11 +82,17 @@ export async function readRecord(key) {
   return r.ok ? r.value : null;
 }
 
-// Every record from lower to upper, in key order; null on a failure.
-export async function readRecords(lower, upper) {
+// The records under each of the keys (undefined where there is none), one
+// request each, so that the page takes them in as many short tasks rather
+// than in one long one; null on a failure.
+export async function readEach(keys) {
   const r = await transact('readonly', (records, keep) => {
-    const q = records.getAll(IDBKeyRange.bound(lower, upper));
-    q.onsuccess = () => keep(q.result);
+    const out = new Array(keys.length);
+    keep(out);
+    keys.forEach((key, i) => {
+      const q = records.get(key);
+      q.onsuccess = () => { out[i] = q.result; };
+    });
   });
   return r.ok ? r.value : null;
 }

@@ -20,9 +20,9 @@ import { holdsGame } from '../base/one-tab.js';
 import { noteSaved } from '../base/save-trouble.js';
 import { runInSlices } from '../base/slices.js';
 import {
-  openStore, readRecord, readRecords, readKeys, writeRecords, deleteRange,
+  openStore, readRecord, readEach, readKeys, writeRecords, deleteRange,
 } from '../base/store.js';
-import { CHUNK_SHIFT, CHUNKS_X } from './chunks.js';
+import { CHUNK_SHIFT, CHUNKS_X, CHUNKS_Z } from './chunks.js';
 import { inWorld } from './voxels.js';
 
 export const EDITS_KEY = 'tramontilia-edits-v1';
@@ -88,6 +88,13 @@ function checkPointer(raw) {
 }
 
 const slotRange = (slot) => [[WORLD_RECORD, slot], [WORLD_RECORD, slot, []]];
+const RECORD_INDEXES = [ODD_RECORD, ...Array.from({ length: CHUNKS_X * CHUNKS_Z }, (_, i) => i)];
+
+// A slot's records, as texts in record order; null when unreadable.
+async function readSlot(slot) {
+  const values = await readEach(RECORD_INDEXES.map((b) => [WORLD_RECORD, slot, b]));
+  return values && values.filter((v) => typeof v === 'string');
+}
 
 // What start-up needs of the stored world, read beside generation:
 // { store, broken, pointer, records (texts), slots, local (text or null), owner }.
@@ -107,7 +114,7 @@ export async function readStoredWorld() {
   }
   for (const k of keys) out.slots.add(k[1]);
   if (out.pointer) {
-    const records = await readRecords(...slotRange(out.pointer.mundo));
+    const records = await readSlot(out.pointer.mundo);
     if (records === null) out.broken = true;
     else out.records = records;
     // Local edits of another slot are left from a change of slot.
@@ -446,7 +453,7 @@ export function keepWorldAside(extra) {
 export async function readKeptWorld() {
   const kept = keptWorld();
   if (!kept || !storeOn) return null;
-  const records = await readRecords(...slotRange(kept.mundo));
+  const records = await readSlot(kept.mundo);
   if (records === null) return null;
   const maps = records.map(parseMap);
   for (const item of keptItems) {

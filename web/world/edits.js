@@ -73,7 +73,10 @@ export function* loadEditsSteps() {
   const canWait = yield Promise.resolve(true);
   if (!canWait) { loadLocalEdits(); return; }
   const stored = yield takeStoredWorldRead();
-  for (const text of stored.records) yield* loadEditsFromSteps(parseMap(text));
+  for (const text of stored.records) {
+    yield* loadEditsFromSteps(parseMap(text));
+    yield;
+  }
   const local = parseMap(stored.local);
   yield* loadEditsFromSteps(local);
   adoptStoredWorld(stored, Object.keys(local));
