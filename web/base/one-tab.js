@@ -17,6 +17,8 @@ let channel = null;
 // Set by the game: save(), resolving once everything is stored, and
 // gone(), which tells the player this tab no longer saves.
 let handOver = null;
+// Another tab asked before this one could hand the game over.
+let askedEarly = false;
 
 function locks() {
   const l = typeof navigator !== 'undefined' && navigator.locks;
@@ -24,10 +26,12 @@ function locks() {
 }
 
 // At start-up: resolves with true when this tab got the game, false when
-// another tab holds it.
+// another tab holds it. The channel opens at once, so that a request that
+// comes while the game starts waits for it.
 export function claimGame() {
   const l = locks();
   if (!l) return Promise.resolve(true);
+  openChannel();
   return new Promise((resolve) => {
     const asked = l.request(LOCK_NAME, { ifAvailable: true }, (lock) => {
       holdsGame = !!lock;
@@ -43,9 +47,7 @@ function keepLock() {
   return new Promise((release) => { releaseLock = release; });
 }
 
-// The holder's side of a hand-over, wired once the game can save.
-export function listenForGameRequests(save, gone) {
-  handOver = { save, gone };
+function openChannel() {
   if (typeof BroadcastChannel !== 'function' || channel) return;
   try {
     channel = new BroadcastChannel(CHANNEL_NAME);
@@ -55,8 +57,16 @@ export function listenForGameRequests(save, gone) {
   }
 }
 
+// The holder's side of a hand-over, wired once the game can save.
+export function listenForGameRequests(save, gone) {
+  handOver = { save, gone };
+  openChannel();
+  if (askedEarly) letGo();
+}
+
 // Another tab asked: everything saved first, then the lock goes.
 async function letGo() {
+  askedEarly = !handOver;
   if (!holdsGame || !releaseLock || !handOver) return;
   await handOver.save();
   if (!holdsGame || !releaseLock) return;

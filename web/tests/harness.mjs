@@ -441,6 +441,7 @@ class ChromiumPage extends GamePage {
     }
     return tab;
   }
+
   async close() {
     for (const [type, fn] of Object.entries(this.listeners)) this.pw.off(type, fn);
     try {

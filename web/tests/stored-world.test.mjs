@@ -92,3 +92,23 @@ test('a write the browser stops halfway stores nothing of it: the world stored b
     assert.equal(await page.evaluate(() => window.__tramo.state().edits), 60000);
   });
 });
+
+// Before the page's scripts: the browser's answers to the storage requests, counted.
+function countPersistRequests() {
+  window.__persist = 0;
+  navigator.storage.persisted = () => Promise.resolve(false);
+  navigator.storage.persist = () => { window.__persist++; return Promise.resolve(true); };
+}
+
+test('the play button asks the browser, once a visit, to keep the game\'s storage', async () => {
+  await withGame(async (page) => {
+    assert.equal(await page.evaluate(() => window.__persist), 0, 'not before the player plays');
+    await page.click('#playBtn');
+    await page.waitForFunction(() => window.__persist === 1);
+    await page.click('#menuBtn');
+    await page.click('#helpBtn');
+    await page.click('#playBtn');
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 50)));
+    assert.equal(await page.evaluate(() => window.__persist), 1);
+  }, { initScripts: [countPersistRequests] });
+});
