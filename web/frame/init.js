@@ -5,6 +5,7 @@
 // switching: the second chance and the lost context.
 
 import { $, ON_PAGE } from '../base/base.js';
+import { claimGame } from '../base/one-tab.js';
 import { flushSavesOnExit } from '../base/saving.js';
 import { runInSlices, runAtOnce } from '../base/slices.js';
 import { QUALITY_KEY, force2D, effQuality, setFallback2D, fallback2D } from '../base/settings.js';
@@ -14,6 +15,7 @@ import { updateCompact } from './layout.js';
 import { frame } from './loop.js';
 import { wireUI } from './menu.js';
 import { resetGame, newGameSteps } from './newgame.js';
+import { wireTabs } from './saved-game.js';
 import { loadMods, refreshEffMods, applyModEffects } from '../mods/model.js';
 import { mpSendBlock, mp } from '../online/rooms.js';
 import { setTouchMode, setupInput } from '../play/controls.js';
@@ -22,6 +24,7 @@ import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
+import { wireSaveNote } from '../play/save-note.js';
 import {
   atlasBeingPainted, atlasFromPicture, pagePaintedTiles, serveAtlas,
 } from '../render/atlas-worker.js';
@@ -36,6 +39,7 @@ import { setSimHooks } from '../sim/hooks.js';
 import { player } from '../sim/player.js';
 import { setChunkDropHook, followWith } from '../world/chunks.js';
 import { setLocalBlockHook } from '../world/edits.js';
+import { readStoredWorldAhead } from '../world/edits-store.js';
 import { spawnPos } from '../world/generation.js';
 
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
@@ -50,8 +54,12 @@ export function init() {
   runInSlices(startUp(atlasBeingPainted()));
 }
 
-// The start, in order; it may pause at each yield.
+// The start, in order; it may pause at each yield. The stored world is
+// read, and the game claimed from other tabs, while the world is made;
+// nothing is written before this tab knows whether the game is its own.
 function* startUp(atlas) {
+  const claiming = claimGame();
+  readStoredWorldAhead();
   flushSavesOnExit();
   handDown();
   loadMods();
@@ -59,14 +67,17 @@ function* startUp(atlas) {
   yield* newGameSteps();
   applyModEffects(true);
   setGameMode('survival', false);
+  yield claiming;
   restoreProgress();
   setQuality(startQuality(), false, false);
   setTouchMode('mine');
   updateCompact();
   setupInput();
   wireUI();
+  wireSaveNote();
   updateHUD();
   releaseEarlyClicks();
+  wireTabs();
   yield;
   yield* startRenderer(atlas);
   requestAnimationFrame(frame);

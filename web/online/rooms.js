@@ -6,7 +6,9 @@ import { $, wrapAngle } from '../base/base.js';
 import { toast } from '../base/toast.js';
 import { setHostWorldEffects } from '../mods/model.js';
 import { shutConnection, guardConnection, packForSending, sendPacked } from './channel.js';
-import { leftRoomText, keptGameText, updateHomeBtn } from './kept-game.js';
+import {
+  leftRoomText, hasKeptGame, updateHomeBtn, keepOwnGameFirst, KEPT_TEXT,
+} from './kept-game.js';
 import {
   mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, hideRoomBox,
 } from './room-box.js';
@@ -116,11 +118,17 @@ function connectToHost(peer, code) {
   mp.joinTimer = setTimeout(() => { if (mp.peer === peer) joinTimedOut(); }, JOIN_TIMEOUT_MS);
 }
 
+// The own game is made ready to be kept first: a guest that cannot keep
+// it says no hello, so the room never announces it.
 function hostConnectionOpened(conn) {
-  mp.connecting = false;
-  sendTo(conn, { t: 'hello', name: playerName });
-  showRoomBox(mp.code);
-  mpStatus(ROOM_TEXT.receiving);
+  keepOwnGameFirst().then((ready) => {
+    if (mp.hostConn !== conn) return;
+    mp.connecting = false;
+    if (!ready) { mpStatus(KEPT_TEXT.cannotKeep); mpCleanup(false); return; }
+    sendTo(conn, { t: 'hello', name: playerName });
+    showRoomBox(mp.code);
+    mpStatus(ROOM_TEXT.receiving);
+  });
 }
 
 function joinTimedOut() {
@@ -191,7 +199,7 @@ export function mpLeaveRoom() {
   mp.leaving = true;
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
-  toast(leftRoomText(), keptGameText() ? 4200 : 2600);
+  toast(leftRoomText(), hasKeptGame() ? 4200 : 2600);
 }
 
 // Back outside a room. The fresh record goes in before the peer is

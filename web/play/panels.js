@@ -35,8 +35,11 @@ let settingsOpen = false;
 let menuPaused = false;
 // Told whenever a panel opens (the locked mouse lets go, so the panel can be clicked).
 const panelOpenHooks = [];
-// What the confirmation's yes does; closing the panel any other way forgets it.
+// What the confirmation's yes (and its third button, when it has one)
+// does; closing the panel any other way forgets it.
 let confirmAction = null;
+let confirmExtraAction = null;
+const CONFIRM_NO = '✖ Cancelar';
 
 export function anyPanelOpen() {
   return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen || confirmOpen || settingsOpen;
@@ -48,7 +51,7 @@ export function closeAllPanels() {
 
 function closePanels(resume) {
   menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = confirmOpen = settingsOpen = false;
-  confirmAction = null;
+  confirmAction = confirmExtraAction = null;
   for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
   if (resume && menuPaused) {
     menuPaused = false;
@@ -104,17 +107,28 @@ function markPanelOpen(id) {
 
 // Asks before something that cannot be undone: the question, the yes
 // button's label, and what yes does. Cancel, Esc and the backdrop say no.
-export function askConfirm(question, yesLabel, onYes) {
+// Options: `no`, the cancel button's label; `extra`, { label, act } for a
+// third button that acts and leaves the question up.
+export function askConfirm(question, yesLabel, onYes, options = {}) {
   openPanel('confirmPanel');
   $('confirmText').textContent = question;
   $('confirmYes').textContent = yesLabel;
+  $('confirmNo').textContent = options.no || CONFIRM_NO;
+  const extra = $('confirmExtra');
+  extra.classList.toggle('hidden', !options.extra);
+  extra.textContent = options.extra ? options.extra.label : '';
   confirmAction = onYes;
+  confirmExtraAction = options.extra ? options.extra.act : null;
 }
 
 export function answerConfirm() {
   const act = confirmAction;
   closeAllPanels();
   if (act) act();
+}
+
+export function answerConfirmExtra() {
+  if (confirmExtraAction) confirmExtraAction();
 }
 
 export function openMenu() {

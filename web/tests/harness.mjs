@@ -438,6 +438,23 @@ class ChromiumPage extends GamePage {
 
   goto(url) { return this.pw.goto(url); }
   reloadPage() { return this.pw.reload(); }
+
+  // A second tab of the same browser (its storage, locks and init scripts
+  // shared), with the game loaded as this page's options say; closing it
+  // closes that tab alone.
+  async openTab() {
+    const pw = await this.context.newPage();
+    const tab = new ChromiumPage(this.context, pw, this.options, () => pw.close());
+    try {
+      await pw.setViewportSize(this.options.viewport);
+      await tab.load(this.options.url + this.options.query);
+    } catch (e) {
+      await pw.close();
+      throw e;
+    }
+    return tab;
+  }
+
   async close() {
     for (const [type, fn] of Object.entries(this.listeners)) this.pw.off(type, fn);
     try {

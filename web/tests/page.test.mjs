@@ -54,6 +54,7 @@ const ELEMENTS = [
   ['menuPanel', 'div', null, 'Menu do jogo', { class: 'modal-panel hidden', role: 'dialog' }],
   ['menuClose', 'button', '✖ FECHAR', 'Fechar o menu e voltar ao jogo'],
   ['menuStatus', 'p', ''],
+  ['saveNote', 'p', '', null, { class: 'hidden', role: 'status' }],
   ['craftBtn', 'button', '🛠 CRAFT', 'Abrir a mesa de craft'],
   ['invBtn', 'button', '🎒 MOCHILA', 'Abrir a mochila (inventário)'],
   ['modeBtn', 'button', '🎮 MODO', 'Trocar o modo de jogo'],
@@ -71,6 +72,7 @@ const ELEMENTS = [
   ['saveGameBtn', 'button', '💾 Salvar jogo em arquivo', 'Salvar o jogo todo num arquivo .tramontilia'],
   ['openGameBtn', 'button', '📂 Abrir jogo de arquivo', 'Abrir um jogo salvo num arquivo .tramontilia'],
   ['homeBtn', 'button', '🏠 Voltar ao meu mundo', 'Voltar ao seu mundo guardado antes de entrar na sala', { class: 'hidden' }],
+  ['takeGameBtn', 'button', '🗂️ Jogar nesta aba', 'Trazer o jogo aberto em outra aba para esta aba, que passa a salvar', { class: 'hidden' }],
   ['gameFile', 'input', '', 'Escolher um jogo salvo .tramontilia', { type: 'file', hidden: '', accept: '.tramontilia' }],
   ['invWood', 'span', '×0'],
   ['invPlank', 'span', '×0'],
@@ -142,6 +144,7 @@ const ELEMENTS = [
   ['confirmPanel', 'div', null, 'Confirmar', { class: 'modal-panel hidden', role: 'alertdialog' }],
   ['confirmText', 'p', ''],
   ['confirmYes', 'button', '✅ Sim'],
+  ['confirmExtra', 'button', '', null, { class: 'hidden' }],
   ['confirmNo', 'button', '✖ Cancelar'],
   // Settings
   ['settingsPanel', 'div', null, 'Ajustes do jogo', { class: 'modal-panel hidden', role: 'dialog' }],
