@@ -4,15 +4,17 @@
 
 import { clamp } from '../base/base.js';
 import { started, dprScale, timeNow } from '../base/clock.js';
-import { fallback2D, effQuality, realisticModOn, effMods, gameMode } from '../base/settings.js';
+import { fallback2D, effQuality, effMods, gameMode } from '../base/settings.js';
 import {
-  gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer,
+  gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer, useMainProgram,
 } from '../render/gl.js';
 import { MeshBuilder } from '../render/meshbuilder.js';
 import { rebuildMesh, pushBoxTo } from '../render/mesher.js';
+import { setUniforms } from '../render/programs.js';
 import {
   ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex,
 } from '../render/shadow.js';
+import { levelSwitches } from '../render/start-gl.js';
 import { raycastAim, breakProgress } from './aim.js';
 import { drawAnimal } from './animal-figures.js';
 import { birds, activeBirdCount, drawBird } from './birds.js';
@@ -56,6 +58,10 @@ const DYN_START_QUADS = 4096;
 const SKY_QUADS = 2;                    // the backdrop's two walls
 
 let coarsePointerQuery = null;
+// The uniform values of the frame being drawn, and its number: a program
+// given this frame's values is marked with it.
+const frameUniforms = {};
+let frameNumber = 0;
 // The frame's meshes, kept from frame to frame and only refilled: fresh
 // arrays every frame cost more to allocate and collect than to fill.
 let dynBuilder = null;
@@ -65,7 +71,6 @@ let skyBuf = null;
 export function render() {
   if (fallback2D || !gl) { render2D(); return; }
   const q = effQuality();
-  const ultra = q === 'ultra' || realisticModOn();
   sizeCanvas(q);
   if (meshDirty) rebuildMesh();
   const { eye, target } = frameCamera();
@@ -84,21 +89,24 @@ export function render() {
   gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   setLastMVP(matMVP(eye, target, canvas.width / canvas.height));
-  setFrameUniforms(q, ultra, sc, underwater, eye, df);
+  setFrameUniforms(q, sc, underwater, eye, df);
+  // Each pass with the program of its level and pass: the sky and the
+  // frame's dynamic mesh, the opaque chunks (the only pass that reads the
+  // shadow map) and the water.
+  const level = levelSwitches();
+  const look = { ...level, BLOCK_MODE: BLOCK_MODES[effMods && effMods.blocks] || 0 };
+  useFrameProgram(look);
   drawSkyBackdrop(sc);
-  // Opaque chunks, the only pass that reads the shadow map.
-  const u = prog.uni;
-  gl.uniform1f(u.uShadowOn, q === 'ultra' && shadowOK ? 1 : 0);
+  useFrameProgram({ ...look, SHADOWS: q === 'ultra' && shadowOK ? 1 : 0 });
   forEachLoadedChunk((e) => drawBuffer(e.solidBuf));
-  gl.uniform1f(u.uShadowOn, 0);
   // The water without depth writes, then the frame's dynamic mesh over it.
   const b = buildDynamicMesh(q, df);
   uploadBuffer(dynBuf, b);
   gl.depthMask(false);
-  gl.uniform1f(u.uWaterMode, 1);
+  useFrameProgram({ ...level, WATER_PASS: 1 });
   forEachLoadedChunk((e) => drawBuffer(e.waterBuf));
-  gl.uniform1f(u.uWaterMode, 0);
   gl.depthMask(true);
+  useFrameProgram(look);
   drawBuffer(dynBuf);
   updateNameTags();
 }
@@ -135,41 +143,46 @@ function cameraUnderwater(eye) {
   return surface > 0 && eye.y < surface - 0.04;
 }
 
-function setFrameUniforms(q, ultra, sc, underwater, eye, df) {
-  const u = prog.uni;
-  const realistic = realisticModOn();
-  gl.uniformMatrix4fv(u.uMVP, false, lastMVP);
-  gl.uniform1i(u.uTex, 0);
-  gl.uniform1f(u.uAmbient, sc.ambient);
-  gl.uniform3f(u.uFogColor, sc.sky[0], sc.sky[1], sc.sky[2]);
+// The frame's uniform values, set on each program when the frame first
+// uses it (a program keeps its own values).
+function setFrameUniforms(q, sc, underwater, eye, df) {
+  const u = frameUniforms;
+  u.uMVP = lastMVP;
+  u.uTex = 0;
+  u.uAmbient = sc.ambient;
+  u.uFogColor = sc.sky;
   if (underwater) {
-    gl.uniform1f(u.uFogNear, FOG.underwaterNear);
-    gl.uniform1f(u.uFogFar, q === 'leve' ? FOG.underwaterFar.leve : FOG.underwaterFar.other);
+    u.uFogNear = FOG.underwaterNear;
+    u.uFogFar = q === 'leve' ? FOG.underwaterFar.leve : FOG.underwaterFar.other;
   } else {
-    gl.uniform1f(u.uFogNear, FOG.near[q] || FOG.near.bonito);
-    gl.uniform1f(u.uFogFar, q === 'ultra' ? 85 - 38 * weather.rain : (FOG.far[q] || FOG.far.bonito));
+    u.uFogNear = FOG.near[q] || FOG.near.bonito;
+    u.uFogFar = q === 'ultra' ? 85 - 38 * weather.rain : (FOG.far[q] || FOG.far.bonito);
   }
-  gl.uniform1f(u.uWaterMode, 0);
-  gl.uniform1f(u.uWaterQuality, realistic ? 2 : q === 'leve' ? 0 : q === 'ultra' ? 2 : 1);
-  gl.uniform1f(u.uUltra, ultra ? 1 : 0);
-  gl.uniform1f(u.uDay, df * (1 - 0.75 * weather.cloud));
-  gl.uniform1f(u.uWet, q === 'ultra' ? weather.wet : 0);
-  gl.uniform1f(u.uRain, q === 'ultra' ? weather.rain : 0);
-  gl.uniform2f(u.uRes, canvas.width, canvas.height);
-  gl.uniform1f(u.uShadowRes, shadowRes);
-  gl.uniform3f(u.uSunDir, sunDirNow[0], sunDirNow[1], sunDirNow[2]);
-  gl.uniform3f(u.uCamPos, eye.x, eye.y, eye.z);
-  gl.uniform1f(u.uShadowOn, 0);
-  gl.uniformMatrix4fv(u.uShadowMVP, false, shadowMVPNow || IDENTITY4);
+  u.uDay = df * (1 - 0.75 * weather.cloud);
+  u.uWet = q === 'ultra' ? weather.wet : 0;
+  u.uRain = q === 'ultra' ? weather.rain : 0;
+  u.uRes = [canvas.width, canvas.height];
+  u.uShadowRes = shadowRes;
+  u.uSunDir = sunDirNow;
+  u.uCamPos = [eye.x, eye.y, eye.z];
+  u.uShadowMVP = shadowMVPNow || IDENTITY4;
+  u.uShadowMap = 1;
+  u.uUnderwater = underwater ? 1 : 0;
+  u.uTime = timeNow;
   if (shadowOK && shadowTex) {
     gl.activeTexture(gl.TEXTURE1);
     gl.bindTexture(gl.TEXTURE_2D, shadowTex);
-    gl.uniform1i(u.uShadowMap, 1);
     gl.activeTexture(gl.TEXTURE0);
   }
-  gl.uniform1f(u.uUnderwater, underwater ? 1 : 0);
-  gl.uniform1f(u.uTime, timeNow);
-  gl.uniform1f(u.uBlockMode, BLOCK_MODES[effMods && effMods.blocks] || 0);
+  frameNumber++;
+}
+
+// The main program with these switches, with this frame's values.
+function useFrameProgram(switches) {
+  const p = useMainProgram(switches);
+  if (p.frameNumber === frameNumber) return;
+  p.frameNumber = frameNumber;
+  setUniforms(gl, p, frameUniforms);
 }
 
 const IDENTITY4 = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];

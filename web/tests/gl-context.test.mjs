@@ -85,6 +85,36 @@ test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in
   }
 });
 
+// A GPU that cannot build the ultra look's programs (too many
+// instructions for it, say); the others build.
+const NO_ULTRA_PROGRAMS = () => {
+  for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+    const source = C.prototype.shaderSource;
+    C.prototype.shaderSource = function (sh, src) {
+      return source.call(this, sh, src.includes('#define ULTRA 1') ? src + '\n#error grande demais\n' : src);
+    };
+  }
+};
+
+test('where the ultra programs cannot be built, "ultra" draws with the next level\'s, says so in the diagnosis and a toast, and plays on', () => withPage(async (page) => {
+  const s = await page.evaluate(() => {
+    const before = glDiag;
+    setQuality('ultra', false, false);
+    const drawnWith = new Set();
+    const draw = drawBuffer;
+    window.drawBuffer = (buf) => { drawnWith.add(prog.switches.ULTRA + '/' + prog.switches.WATER_QUALITY); return draw(buf); };
+    try { render(); render(); } finally { window.drawBuffer = draw; }
+    return { before, after: glDiag, drawnWith: [...drawnWith], error: gl.getError(), fallback2D, errorBox: $('errBox').style.display, toast: $('toast').textContent };
+  });
+  assert.ok(s.after.startsWith(s.before), 'the diagnosis is added to');
+  const notes = s.after.slice(s.before.length).split(' | ').filter(Boolean);
+  // One note per program of the look that failed (the opaque pass, the water pass), none again in the second frame.
+  assert.ok(notes.length >= 1 && notes.length <= 3 && notes.every((n) => n.startsWith('VS:')), `notes: ${notes}`);
+  assert.deepEqual(s.drawnWith, ['0/1'], 'drawn with the "bonito" programs');
+  assert.equal(s.toast, '🌟 Seu aparelho não consegue desenhar esse visual inteirinho — mostrei o mais bonito que ele aguenta!');
+  assert.deepEqual([s.error, s.fallback2D, s.errorBox], [0, false, '']);
+}, WEBGL, { initScripts: [NO_ULTRA_PROGRAMS] }));
+
 test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', () => withPage(async (page) => {
   await page.frames(3);
   await page.evaluate(() => {

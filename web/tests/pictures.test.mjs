@@ -17,8 +17,8 @@ const env = useGame(test);
 // Rounding: the same sums worked in another order, or folded into constants
 // by the compiler, may move a channel by a step or two; a pixel at an edge
 // may fall to the neighbouring triangle. Anything an effect does is larger.
-const CHANNEL_STEPS = 3;
-const EDGE_PIXELS = 0.002;
+const CHANNEL_STEPS = 2;
+const EDGE_PIXELS = 0.001;
 
 eachEngine(test, 'every quality, mod look, rain, night and the lake floor draw the pinned pictures', (engine) => withGame(env, { engine, query: WEBGL, viewport: PICTURE_VIEW }, async (page) => {
   const misses = [];
