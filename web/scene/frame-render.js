@@ -21,6 +21,7 @@ import { birds, activeBirdCount, drawBird } from './birds.js';
 import {
   frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP,
 } from './camera.js';
+import { cssSize } from './css-size.js';
 import { drawOcarina, colourWithAlpha } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';
@@ -126,14 +127,14 @@ function sizeCanvas(q) {
 // The drawing buffer's size for quality q: { w, h } in device pixels and
 // { cssW, cssH } on the page.
 export function canvasSize(cv, q) {
-  const rect = cv.getBoundingClientRect();
+  const css = cssSize(cv);
   if (!coarsePointerQuery && window.matchMedia) coarsePointerQuery = window.matchMedia('(pointer: coarse)');
   const coarse = !!(coarsePointerQuery && coarsePointerQuery.matches);
   const cap = coarse ? (DPR_CAP_COARSE[q] || 1) : DPR_CAP;
   const ratio = Math.min(window.devicePixelRatio || 1, cap) * (q === 'leve' ? LEVE_DPR : 1) * dprScale;
   return {
-    w: Math.max(2, Math.round(rect.width * ratio)), h: Math.max(2, Math.round(rect.height * ratio)),
-    cssW: rect.width, cssH: rect.height,
+    w: Math.max(2, Math.round(css.w * ratio)), h: Math.max(2, Math.round(css.h * ratio)),
+    cssW: css.w, cssH: css.h,
   };
 }
 

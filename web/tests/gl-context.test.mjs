@@ -85,6 +85,55 @@ test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in
   }
 });
 
+// In the page: the drawing buffer of the visible canvas and its layout
+// size, and how often the layout was read while `frames` frames were drawn.
+const LAYOUT_SPY = () => {
+  window.__layoutReads = 0;
+  for (const [proto, name] of [[Element.prototype, 'getBoundingClientRect'], [window, 'getComputedStyle']]) {
+    const original = proto[name];
+    proto[name] = function (...args) { window.__layoutReads++; return original.apply(this, args); };
+  }
+};
+const bufferAndLayout = (frames) => new Promise((resolve) => {
+  let k = frames;
+  const before = window.__layoutReads;
+  const next = () => {
+    if (--k > 0) { requestAnimationFrame(next); return; }
+    const cv = fallback2D ? $('game2d') : $('game');
+    resolve({ buffer: [cv.width, cv.height], layout: [cv.clientWidth, cv.clientHeight], reads: window.__layoutReads - before });
+  };
+  requestAnimationFrame(next);
+});
+
+test('the drawing buffer follows the layout without reading it in any frame: a resized window, a turned page, in 3D and in 2D', async () => {
+  for (const query of [WEBGL, '?leve2d=1']) {
+    await withGame(env, { query, viewport: { width: 400, height: 300 }, initScripts: [LAYOUT_SPY] }, async (page) => {
+      await page.evaluate(() => setQuality('bonito', false, false));
+      // Until the visible canvas's buffer has its layout size, and that layout is the shape asked for.
+      const follows = (shape) => page.waitForFunction((want) => {
+        const cv = fallback2D ? $('game2d') : $('game');
+        const w = cv.clientWidth, h = cv.clientHeight;
+        return cv.width === w && cv.height === h && (want === 'upright' ? w === 300 && h > w : w > h);
+      }, shape);
+      // The first frame measures the canvas once.
+      await page.frames(2);
+      const first = await page.evaluate(bufferAndLayout, 4);
+      assert.deepEqual(first.buffer, first.layout, query);
+      assert.equal(first.reads, 0, `no layout read while drawing (${query})`);
+      // A phone held upright, then the page turned by 90 degrees for it: the
+      // buffer takes its layout's shape, not that of its box on the screen
+      // (which is the other way round).
+      await page.setViewport(300, 520);
+      await follows('upright');
+      await page.evaluate(() => document.body.classList.add('rotated'));
+      await follows('turned');
+      const s = await page.evaluate(bufferAndLayout, 4);
+      assert.deepEqual(s.buffer, s.layout, query);
+      assert.equal(s.reads, 0, `no layout read while drawing (${query})`);
+    });
+  }
+});
+
 // A GPU that cannot build the ultra look's programs (too many
 // instructions for it, say); the others build.
 const NO_ULTRA_PROGRAMS = () => {
