@@ -3,7 +3,7 @@
 // `matMVP` and the screen projection `project`.
 
 import { started, timeNow } from '../base/clock.js';
-import { horizontalSpeed, WALKING_SPEED } from './player-view.js';
+import { horizontalSpeed, WALKING_SPEED } from './gait.js';
 import { camYaw, camPitch, camMode, camDist } from '../sim/look.js';
 import { player } from '../sim/player.js';
 import { loadedChunk, CHUNK } from '../world/chunks.js';

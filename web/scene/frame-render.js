@@ -22,12 +22,13 @@ import {
   frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP,
 } from './camera.js';
 import { cssSize } from './css-size.js';
+import { dayFactor } from './daylight.js';
 import { drawOcarina, colourWithAlpha } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';
 import { updateNameTags, drawRemote, drawLocalPlayer } from './player-view.js';
 import { remotes } from './remote-figures.js';
-import { dayFactor, SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
+import { SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
 import { weather, drawMotesAndRain } from './weather.js';
 import { animals } from '../sim/animals.js';
 import { drops } from '../sim/drops.js';

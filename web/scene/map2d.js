@@ -12,7 +12,7 @@ import { setCamPos, EYE_HEIGHT } from './camera.js';
 import { cssSize } from './css-size.js';
 import { ensureFallbackCanvas } from './map2d-canvas.js';
 import { particles } from './particles.js';
-import { dayFactor } from './sky.js';
+import { dayFactor } from './daylight.js';
 import { animals } from '../sim/animals.js';
 import { drops } from '../sim/drops.js';
 import { hasOcarina, isLink } from '../sim/instrument.js';
