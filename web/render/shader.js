@@ -8,6 +8,8 @@
 //   WATER_PASS     1 while the chunks' water is drawn
 //   SHADOWS        1 when the sun's shadow map is read (opaque chunks, "ultra")
 //   BLOCK_MODE     the mods' block colouring: 0 none, 1 rainbow, 2 candy
+//   SKY            1 for the sky backdrop: its tile is plain white and its
+//                  alpha never low, so neither is read nor tested
 // Vertex alpha and light double as material tags:
 //   alpha 1 plain surface (rainbow/candy apply), 0.97 foliage (sways, opaque
 //   in ultra), 0.80 / 0.62 / 0.54 shoreline top / open top / side of water;
@@ -152,7 +154,11 @@ void main() {
   col = mix(col, vec3(0.96, 1.0, 1.0), clamp(foam, 0.0, 0.85));
   float alpha = clamp(vCol.a + 0.025 * wave + 0.12 * sparkle, 0.48, 0.90);
 #else
+#if SKY
+  vec4 tex = vec4(1.0);
+#else
   vec4 tex = texture2D(uTex, vUV);
+#endif
   vec3 col = tex.rgb * vCol.rgb;
 #if BLOCK_MODE == 1
   if (vCol.a > 0.99) {
@@ -221,7 +227,7 @@ void main() {
 #endif
   col = mix(col, uFogColor, clamp(f, 0.0, 1.0));
 
-#if !WATER_PASS
+#if !WATER_PASS && !SKY
   if (alpha < 0.02) discard;
 #endif
   gl_FragColor = vec4(col, alpha);
@@ -229,7 +235,7 @@ void main() {
 `;
 
 // The switches every program states, and their values for "leve".
-const SWITCH_DEFAULTS = { WATER_QUALITY: 0, ULTRA: 0, WATER_PASS: 0, SHADOWS: 0, BLOCK_MODE: 0 };
+const SWITCH_DEFAULTS = { WATER_QUALITY: 0, ULTRA: 0, WATER_PASS: 0, SHADOWS: 0, BLOCK_MODE: 0, SKY: 0 };
 
 // { vs, fs } for one program: its switches (the defaults for those not
 // given) as defines ahead of the shared text.

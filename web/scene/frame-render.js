@@ -97,7 +97,7 @@ export function render() {
   // shadow map) and the water.
   const level = levelSwitches();
   const look = { ...level, BLOCK_MODE: BLOCK_MODES[effMods && effMods.blocks] || 0 };
-  useFrameProgram(look);
+  useFrameProgram({ ...look, SKY: 1 });
   drawSkyBackdrop(sc);
   useFrameProgram({ ...look, SHADOWS: q === 'ultra' && shadowOK ? 1 : 0 });
   forEachLoadedChunk((e) => drawBuffer(e.solidBuf));

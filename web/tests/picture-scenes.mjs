@@ -14,6 +14,8 @@ export const PICTURE_VIEW = { width: 200, height: 160 };
 const SHORE = { camera: 'third', x: 27.5, z: 24.5, yaw: 0.75, pitch: 0.32, dist: 8 };
 const HOUSE = { camera: 'first', x: 12.5, z: 21.5, yaw: Math.PI + 0.25, pitch: -0.05 };
 const LAKE_FLOOR = { camera: 'first', x: 35.5, z: 35.5, y: 1.2, yaw: 2.2, pitch: 0.15 };
+// Up at the evening sky, toward the low sun: the backdrop's top edge, moon, stars and clouds.
+const EVENING_SKY = { camera: 'first', x: 20.5, z: 28.5, yaw: 4.4, pitch: -0.5 };
 
 const CLEAR = { rain: 0, cloud: 0, wet: 0 };
 
@@ -25,6 +27,7 @@ export const SCENES = [
   { name: 'shore-ultra-candy', view: SHORE, quality: 'ultra', hour: 10, time: 37.25, weather: CLEAR, mods: { blocks: 'candy', sky: '#ffd6ec' } },
   ...['leve', 'bonito', 'ultra'].map((quality) => ({ name: `house-night-${quality}`, view: HOUSE, quality, hour: 21.5, time: 12.75, weather: CLEAR })),
   ...['leve', 'bonito', 'ultra'].map((quality) => ({ name: `lake-floor-${quality}`, view: LAKE_FLOOR, quality, hour: 12, time: 55.5, weather: CLEAR })),
+  ...['bonito', 'ultra'].map((quality) => ({ name: `evening-sky-${quality}`, view: EVENING_SKY, quality, hour: 17.6, time: 140.25, weather: CLEAR })),
 ];
 
 // In the page: puts the game into the scene, draws one frame and reads it

@@ -1,5 +1,5 @@
 // What the 3D view shows, pixel by pixel: each quality, the realistic mod,
-// the block colourings, rain, night and the lake floor, drawn at fixed
+// the block colourings, rain, night, the evening sky and the lake floor, drawn at fixed
 // viewpoints and game times and held against the pictures pinned in
 // web/tests/pictures/ (see picture-scenes.mjs). A faster way to draw the
 // same thing passes; a lost effect, a wrong switch or a pass drawn with
@@ -20,7 +20,7 @@ const env = useGame(test);
 const CHANNEL_STEPS = 2;
 const EDGE_PIXELS = 0.001;
 
-eachEngine(test, 'every quality, mod look, rain, night and the lake floor draw the pinned pictures', (engine) => withGame(env, { engine, query: WEBGL, viewport: PICTURE_VIEW }, async (page) => {
+eachEngine(test, 'every quality, mod look, rain, night, the evening sky and the lake floor draw the pinned pictures', (engine) => withGame(env, { engine, query: WEBGL, viewport: PICTURE_VIEW }, async (page) => {
   const misses = [];
   for (const scene of SCENES) {
     const pinned = decodePNG(readFileSync(path.join(PICTURES_DIR, engine, scene.name + '.png')));
