@@ -1,8 +1,9 @@
 // Renderer figures at 1280 x 720 with software WebGL, in each browser
-// engine: the frame interval and script time of render() in each quality
-// (where the pixels' cost shows), the time from navigation to the first
-// drawn 3D frame, meshing the whole chunk window, and re-meshing after one
-// block edit. Prints medians, one column per engine; run with
+// engine, per quality: the frame interval (where the pixels' cost shows, up
+// to the display's refresh that caps it), the drawing's own time (render()
+// until a one-pixel read returns) and render()'s script time; then the time
+// from navigation to the first drawn 3D frame, meshing the whole chunk
+// window, and re-meshing after one block edit. Prints medians, one column per engine; run with
 // TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for Chromium alone).
 // With TRAMO_BASE=<another build dir> every figure is measured for both
 // builds in the same run, the builds taking turns page by page, and
@@ -100,6 +101,25 @@ function timeQuality([level, frames]) {
   });
 }
 
+// In the page: the same scene drawn by render() and waited for with a
+// one-pixel read, frame by frame: the drawing's own time, below the
+// display's refresh that caps the frame interval.
+function timeDrawing([level, frames]) {
+  setQuality(level, false, false);
+  const px = new Uint8Array(4);
+  const wait = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  render();
+  wait();
+  const times = [];
+  for (let k = 0; k < frames; k++) {
+    const t = performance.now();
+    render();
+    wait();
+    times.push(performance.now() - t);
+  }
+  return times;
+}
+
 async function measureBuild(env, engine, url, out) {
   const page = await openPage(env, engine, url);
   try {
@@ -109,6 +129,7 @@ async function measureBuild(env, engine, url, out) {
       out.perQuality[q].times.push(median(r.times));
       out.perQuality[q].gaps.push(median(r.gaps));
       out.perQuality[q].size = r.size;
+      out.perQuality[q].drawing.push(median(await page.evaluate(timeDrawing, [q, FRAMES / 2])));
     }
     if (!out.meshing) out.meshing = await page.evaluate(timeMeshing, RUNS);
   } finally {
@@ -121,7 +142,7 @@ async function measure(env, engine, baseUrl) {
   const out = {};
   for (const name of Object.keys(builds)) {
     out[name] = { firstFrame: [], meshing: null, quietMeshing: null, perQuality: {} };
-    for (const q of QUALITIES) out[name].perQuality[q] = { times: [], gaps: [], size: null };
+    for (const q of QUALITIES) out[name].perQuality[q] = { times: [], gaps: [], drawing: [], size: null };
   }
   // The builds take turns, page by page, so both see the same load.
   for (let k = 0; k < RUNS; k++) {
@@ -167,6 +188,7 @@ await benchEngines({ fineTimers: true }, async (env, engine) => {
     + (BASE ? `; each figure "${BASE} → build"` : ''));
   for (const q of QUALITIES) {
     row(`"${q}": frame interval `, r, (t) => `${pair(t, (b) => median(b.perQuality[q].gaps))} (buffer ${t.build.perQuality[q].size.join(' x ')})`);
+    row(`"${q}": drawing time, render() until a one-pixel read returns `, r, (t) => pair(t, (b) => median(b.perQuality[q].drawing)));
     row(`"${q}": script time of render() per frame `, r, (t) => pair(t, (b) => median(b.perQuality[q].times)));
   }
   row('navigation to the first drawn 3D frame: ', r, (t) => pair(t, (b) => median(b.firstFrame)));

@@ -146,6 +146,11 @@ export function useMainProgram(switches) {
   return p;
 }
 
+// Builds the main programs with these switches now, unless built already.
+export function prepareMainPrograms(list) {
+  for (const switches of list) programFrom(gl, programCache, switches, noteProgramFailure);
+}
+
 let programFailureTold = false;
 
 function noteProgramFailure(message) {

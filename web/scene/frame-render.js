@@ -4,7 +4,7 @@
 
 import { clamp } from '../base/base.js';
 import { started, dprScale, timeNow } from '../base/clock.js';
-import { fallback2D, effQuality, effMods, gameMode } from '../base/settings.js';
+import { fallback2D, effQuality, gameMode } from '../base/settings.js';
 import {
   gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer, useMainProgram,
 } from '../render/gl.js';
@@ -14,7 +14,7 @@ import { setUniforms } from '../render/programs.js';
 import {
   ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex,
 } from '../render/shadow.js';
-import { levelSwitches } from '../render/start-gl.js';
+import { passSwitches } from '../render/start-gl.js';
 import { raycastAim, breakProgress } from './aim.js';
 import { drawAnimal } from './animal-figures.js';
 import { birds, activeBirdCount, drawBird } from './birds.js';
@@ -50,7 +50,6 @@ const FOG = {
   underwaterNear: 1.5,
   underwaterFar: { leve: 15, other: 22 },
 };
-const BLOCK_MODES = { rainbow: 1, candy: 2 };
 const AIM_COLOR = [1, 1, 1, 0.18];
 const SHADOW_MIN_DAY = 0.04;            // no sun shadows drawn at a lower day factor
 const DROP_TURN = { yaw: 0, pitch: 0.4 }; // scratch: the yaw is each drop's own
@@ -92,23 +91,21 @@ export function render() {
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   setLastMVP(matMVP(eye, target, canvas.width / canvas.height));
   setFrameUniforms(q, sc, underwater, eye, df);
-  // Each pass with the program of its level and pass: the sky and the
-  // frame's dynamic mesh, the opaque chunks (the only pass that reads the
-  // shadow map) and the water.
-  const level = levelSwitches();
-  const look = { ...level, BLOCK_MODE: BLOCK_MODES[effMods && effMods.blocks] || 0 };
-  useFrameProgram({ ...look, SKY: 1 });
+  // Each pass with the program of its level and pass; the opaque chunks
+  // are the only pass that reads the shadow map.
+  const passes = passSwitches(q === 'ultra' && shadowOK);
+  useFrameProgram(passes.sky);
   drawSkyBackdrop(sc);
-  useFrameProgram({ ...look, SHADOWS: q === 'ultra' && shadowOK ? 1 : 0 });
+  useFrameProgram(passes.opaque);
   forEachLoadedChunk((e) => drawBuffer(e.solidBuf));
   // The water without depth writes, then the frame's dynamic mesh over it.
   const b = buildDynamicMesh(q, df);
   uploadBuffer(dynBuf, b);
   gl.depthMask(false);
-  useFrameProgram({ ...level, WATER_PASS: 1 });
+  useFrameProgram(passes.water);
   forEachLoadedChunk((e) => drawBuffer(e.waterBuf));
   gl.depthMask(true);
-  useFrameProgram(look);
+  useFrameProgram(passes.rest);
   drawBuffer(dynBuf);
   updateNameTags();
 }

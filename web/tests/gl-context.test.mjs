@@ -152,13 +152,15 @@ test('where the ultra programs cannot be built, "ultra" draws with the next leve
     const drawnWith = new Set();
     const draw = drawBuffer;
     window.drawBuffer = (buf) => { drawnWith.add(prog.switches.ULTRA + '/' + prog.switches.WATER_QUALITY); return draw(buf); };
-    try { render(); render(); } finally { window.drawBuffer = draw; }
-    return { before, after: glDiag, drawnWith: [...drawnWith], error: gl.getError(), fallback2D, errorBox: $('errBox').style.display, toast: $('toast').textContent };
+    let afterFirst;
+    try { render(); afterFirst = glDiag; render(); } finally { window.drawBuffer = draw; }
+    return { before, afterFirst, after: glDiag, drawnWith: [...drawnWith], error: gl.getError(), fallback2D, errorBox: $('errBox').style.display, toast: $('toast').textContent };
   });
-  assert.ok(s.after.startsWith(s.before), 'the diagnosis is added to');
-  const notes = s.after.slice(s.before.length).split(' | ').filter(Boolean);
-  // One note per program of the look that failed (the opaque pass, the water pass), none again in the second frame.
-  assert.ok(notes.length >= 1 && notes.length <= 3 && notes.every((n) => n.startsWith('VS:')), `notes: ${notes}`);
+  assert.ok(s.afterFirst.startsWith(s.before), 'the diagnosis is added to');
+  // One note for each program of the look (a pass's own), none again in the next frame.
+  const notes = s.afterFirst.slice(s.before.length).split(' | ').filter(Boolean);
+  assert.ok(notes.length >= 1 && notes.every((n) => n.startsWith('VS:')), `notes: ${notes}`);
+  assert.equal(s.after, s.afterFirst);
   assert.deepEqual(s.drawnWith, ['0/1'], 'drawn with the "bonito" programs');
   assert.equal(s.toast, '🌟 Seu aparelho não consegue desenhar esse visual inteirinho — mostrei o mais bonito que ele aguenta!');
   assert.deepEqual([s.error, s.fallback2D, s.errorBox], [0, false, '']);

@@ -1,7 +1,7 @@
 // What the 3D view shows, pixel by pixel: each quality, the realistic mod,
-// the block colourings, rain, night, the evening sky and the lake floor, drawn at fixed
-// viewpoints and game times and held against the pictures pinned in
-// web/tests/pictures/ (see picture-scenes.mjs). A faster way to draw the
+// the block colourings, rain, night, the evening sky and the lake floor,
+// drawn at fixed viewpoints and game times and held against the pictures
+// pinned in web/tests/pictures/ (see picture-scenes.mjs). A faster way to draw the
 // same thing passes; a lost effect, a wrong switch or a pass drawn with
 // another level's program does not.
 import test from 'node:test';
