@@ -138,6 +138,9 @@ export function* initContextSteps(size, switches) {
 // first needed; one that cannot be built is noted in glDiag once and drawn
 // with the nearest simpler one, and the player hears of it once) and returns it.
 export function useMainProgram(switches) {
+  // A lost context draws nothing until it is dropped: nothing is built in
+  // it, and nothing failing there counts against a program.
+  if (gl.isContextLost()) return prog;
   const p = programFrom(gl, programCache, switches, noteProgramFailure);
   if (p !== prog) {
     prog = p;
@@ -148,6 +151,7 @@ export function useMainProgram(switches) {
 
 // Builds the main programs with these switches now, unless built already.
 export function prepareMainPrograms(list) {
+  if (gl.isContextLost()) return;
   for (const switches of list) programFrom(gl, programCache, switches, noteProgramFailure);
 }
 

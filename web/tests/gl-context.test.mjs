@@ -105,9 +105,18 @@ const bufferAndLayout = (frames) => new Promise((resolve) => {
   requestAnimationFrame(next);
 });
 
-test('the drawing buffer follows the layout without reading it in any frame: a resized window, a turned page, in 3D and in 2D', async () => {
-  for (const query of [WEBGL, '?leve2d=1']) {
-    await withGame(env, { query, viewport: { width: 400, height: 300 }, initScripts: [LAYOUT_SPY] }, async (page) => {
+// A browser without ResizeObserver: the size follows the window's events
+// and a re-measure once a second, still not a read in every frame.
+const NO_RESIZE_OBSERVER = () => { delete window.ResizeObserver; };
+
+test('the drawing buffer follows the layout without reading it in every frame: a resized window, a turned page, in 3D, in 2D and without ResizeObserver', async () => {
+  const cases = [
+    { query: WEBGL, initScripts: [LAYOUT_SPY], readsAtMost: 0 },
+    { query: '?leve2d=1', initScripts: [LAYOUT_SPY], readsAtMost: 0 },
+    { query: WEBGL, initScripts: [LAYOUT_SPY, NO_RESIZE_OBSERVER], readsAtMost: 1, name: 'without ResizeObserver' },
+  ];
+  for (const { query, initScripts, readsAtMost, name = query } of cases) {
+    await withGame(env, { query, viewport: { width: 400, height: 300 }, initScripts }, async (page) => {
       await page.evaluate(() => setQuality('bonito', false, false));
       // Until the visible canvas's buffer has its layout size, and that layout is the shape asked for.
       const follows = (shape) => page.waitForFunction((want) => {
@@ -118,8 +127,8 @@ test('the drawing buffer follows the layout without reading it in any frame: a r
       // The first frame measures the canvas once.
       await page.frames(2);
       const first = await page.evaluate(bufferAndLayout, 4);
-      assert.deepEqual(first.buffer, first.layout, query);
-      assert.equal(first.reads, 0, `no layout read while drawing (${query})`);
+      assert.deepEqual(first.buffer, first.layout, name);
+      assert.ok(first.reads <= readsAtMost, `${first.reads} layout reads in 4 frames (${name})`);
       // A phone held upright, then the page turned by 90 degrees for it: the
       // buffer takes its layout's shape, not that of its box on the screen
       // (which is the other way round).
@@ -128,8 +137,8 @@ test('the drawing buffer follows the layout without reading it in any frame: a r
       await page.evaluate(() => document.body.classList.add('rotated'));
       await follows('turned');
       const s = await page.evaluate(bufferAndLayout, 4);
-      assert.deepEqual(s.buffer, s.layout, query);
-      assert.equal(s.reads, 0, `no layout read while drawing (${query})`);
+      assert.deepEqual(s.buffer, s.layout, name);
+      assert.ok(s.reads <= readsAtMost, `${s.reads} layout reads in 4 frames (${name})`);
     });
   }
 });
