@@ -77,12 +77,16 @@ export function programFrom(g, cache, switches, onFailure) {
 }
 
 // Sets values (uniform name -> number or array) on program p, which must be
-// in use; a uniform the program does not read is passed over.
+// in use; a uniform the program does not read, or already holds that value
+// from an earlier call, is passed over: most stay the same from frame to
+// frame, and every call costs the page's thread.
 export function setUniforms(g, p, values) {
+  const held = p.held || (p.held = {});
   for (const name of Object.keys(values)) {
     const loc = p.uni[name];
     if (!loc) continue;
     const v = values[name];
+    if (!hold(held, name, v)) continue;
     switch (UNIFORMS[name]) {
       case 'mat4': g.uniformMatrix4fv(loc, false, v); break;
       case 'vec3': g.uniform3f(loc, v[0], v[1], v[2]); break;
@@ -91,4 +95,22 @@ export function setUniforms(g, p, values) {
       default: g.uniform1f(loc, v);
     }
   }
+}
+
+// Notes v as the value of name in held; false when it was that already.
+// Arrays are copied (callers refill theirs).
+function hold(held, name, v) {
+  const was = held[name];
+  if (typeof v === 'number') {
+    if (was === v) return false;
+    held[name] = v;
+    return true;
+  }
+  if (was && was.length === v.length) {
+    let same = true;
+    for (let k = 0; k < v.length; k++) if (was[k] !== v[k]) { same = false; was[k] = v[k]; }
+    return !same;
+  }
+  held[name] = Array.from(v);
+  return true;
 }

@@ -198,9 +198,9 @@ function drawSkyBackdrop(sc) {
   pushSkyBackdrop(skyBuilder, sc.sky);
   uploadBuffer(skyBuf, skyBuilder);
   gl.depthMask(false);
-  gl.uniform1f(prog.uni.uAmbient, 1);
+  setUniforms(gl, prog, { uAmbient: 1 });
   drawBuffer(skyBuf);
-  gl.uniform1f(prog.uni.uAmbient, sc.ambient);
+  setUniforms(gl, prog, { uAmbient: sc.ambient });
   gl.depthMask(true);
   gl.clear(gl.DEPTH_BUFFER_BIT);
 }
