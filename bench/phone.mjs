@@ -12,8 +12,9 @@
 //   3. render() script time per frame in "leve", "bonito" and "ultra" with
 //      the animals, the flock, the player's figure and the particle list full
 //      in view; and the interval between frames as the game's own loop draws
-//      that scene (where the pixels' cost shows: the software GPU is not
-//      throttled, so throttling moves it only once the script is the longer).
+//      the animals, the flock and the figure (where the pixels' cost shows:
+//      the software GPU is not throttled, so throttling moves it only once
+//      the script is the longer), the builds' pages taking turns.
 // Chromium composes the page on its (software) GPU for the start-ups, as a
 // phone does. The load average of the machine is printed before and after:
 // throttled figures grow far beyond the rate when other work shares the CPU.
@@ -235,7 +236,7 @@ async function measure(env, startEnv, engine, baseUrl) {
   const rates = engine === 'chromium' ? RATES : [1];
   const builds = baseUrl ? { base: baseUrl, build: env.url } : { build: env.url };
   const out = Object.fromEntries(Object.keys(builds).map((b) => [b, Object.fromEntries(rates.map((rate) => [rate, {
-    loads: [], taps: [], edits: null, meshing: null, frames: {}, intervals: {},
+    loads: [], taps: [], edits: null, meshing: null, frames: {}, intervals: { leve: [], bonito: [], ultra: [] },
   }]))]));
 
   // Where the play button is, from a loaded page.
@@ -267,7 +268,6 @@ async function measure(env, startEnv, engine, baseUrl) {
         for (const q of ['leve', 'bonito', 'ultra']) {
           await page.evaluate(timeFrames, { quality: q, frames: 8 });  // warm-up
           out[name][rate].frames[q] = await page.evaluate(timeFrames, { quality: q, frames: FRAMES });
-          out[name][rate].intervals[q] = await page.evaluate(timeIntervals, { quality: q, frames: INTERVAL_FRAMES });
         }
         if (rate > 1) { await quiet.throttle(1); await page.throttle(1); }
       }
@@ -276,10 +276,40 @@ async function measure(env, startEnv, engine, baseUrl) {
       await page.close();
     }
   }
+
+  // Frame intervals: a page per build, both open, taking turns run by run,
+  // as the GPU's time is what they show and other work on the machine
+  // comes and goes. The page not measured draws nothing meanwhile: both
+  // share the one software GPU.
+  const pages = {};
+  const rest = (page) => page.evaluate(() => { window.__drawing = window.render; window.render = () => {}; });
+  const wake = (page) => page.evaluate(() => { window.render = window.__drawing; });
+  try {
+    for (const [name, url] of Object.entries(builds)) {
+      pages[name] = await openGame(env, { engine, url, query: WEBGL, viewport: VIEW });
+      await pages[name].evaluate(setLivingScene);
+      await rest(pages[name]);
+    }
+    for (const rate of rates) {
+      for (let k = 0; k < RUNS; k++) {
+        for (const [name, page] of Object.entries(pages)) {
+          await wake(page);
+          if (rate > 1) await page.throttle(rate);
+          for (const q of ['leve', 'bonito', 'ultra']) {
+            await page.evaluate(timeIntervals, { quality: q, frames: 3 });  // re-meshing after the change
+            out[name][rate].intervals[q].push(await page.evaluate(timeIntervals, { quality: q, frames: INTERVAL_FRAMES }));
+          }
+          if (rate > 1) await page.throttle(1);
+          await rest(page);
+        }
+      }
+    }
+  } finally {
+    for (const page of Object.values(pages)) await page.close();
+  }
   return out;
 }
 
-// "base → build", or the build's figure alone.
 // "base → build", or the build's figure alone; with value (the number
 // behind the figure) the ratio build / base follows.
 function pair(r, fmt, value) {
@@ -333,7 +363,7 @@ function printAll(results) {
         cell((t) => `${ms(t.frames[q].ms)}; ${ms(t.frames[q].mean)}; ${t.frames[q].particles}`, (t) => t.frames[q].ms));
     }
     for (const q of ['leve', 'bonito', 'ultra']) {
-      row(`     frame interval as the loop draws it, "${q}": `, results, time((t) => t.intervals[q]));
+      row(`     frame interval as the loop draws it, "${q}" (median of ${RUNS} runs, the builds taking turns): `, results, time((t) => median(t.intervals[q])));
     }
   }
 }
