@@ -29,8 +29,9 @@ import {
   atlasBeingPainted, atlasFromPicture, pagePaintedTiles, serveAtlas,
 } from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
-import { initGLSteps, dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
+import { dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
 import { rebuildNextChunk } from '../render/mesher.js';
+import { initGLSteps } from '../render/start-gl.js';
 import { canvasSize } from '../scene/frame-render.js';
 import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
 import { spawnParticles, splashAt, spawnBubbles } from '../scene/particles.js';

@@ -16,7 +16,7 @@ import { isPeerId, wrapPhase } from './room-messages.js';
 import { guestReceive, hostReceive, guestConnectionClosed } from './room-protocol.js';
 import { peerJSLoaded } from './peerjs-source.js';
 import { newRoomPeer, signalTrouble, signalLinkTrouble } from './signal-server.js';
-import { horizontalSpeed, WALKING_SPEED } from '../scene/player-view.js';
+import { horizontalSpeed, WALKING_SPEED } from '../scene/gait.js';
 import { REMOTES_MAX, HOST_KEY, clearRemotes } from '../scene/remote-figures.js';
 import { isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';

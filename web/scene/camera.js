@@ -4,7 +4,7 @@
 // screen projection `project`.
 
 import { started, timeNow } from '../base/clock.js';
-import { horizontalSpeed, WALKING_SPEED } from './player-view.js';
+import { horizontalSpeed, WALKING_SPEED } from './gait.js';
 import { camYaw, camPitch, camMode, camDist } from '../sim/look.js';
 import { player } from '../sim/player.js';
 import { loadedChunk, CHUNK } from '../world/chunks.js';
