@@ -30,7 +30,7 @@ const rules = {
 };
 
 export default [
-  { ignores: ['node_modules/', 'build*/', 'tools/tests/'] },
+  { ignores: ['node_modules/', 'build*/', 'tools/tests/', 'third_party/'] },
   {
     files: ['web/*/*.js'],
     ignores: ['web/tests/'],

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Requests per second and latency of GET / on loopback: the game host
 # against nginx serving the same assembled files from disk, measured in the
-# same run, one fresh connection per request (Connection: close).
+# same run, one fresh connection per request (Connection: close); then the
+# host with silent clients connected (IDLE of them, 200 unless set).
 # usage: bench/http.sh [build dir]   (needs: apt-get install wrk nginx-light)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -66,3 +67,18 @@ for c in 8 64; do
   printf '%-6s %-12s %10s %10s %10s %10s\n' "$c" nginx "$n_rps" "$n50" "$n90" "$n99"
   awk -v a="$h_rps" -v b="$n_rps" -v c="$c" 'BEGIN { printf "%-6s ratio host/nginx req/s: %.2f\n", c, a / b }'
 done
+
+# The host's cost of clients that connect and say nothing: its threads and
+# memory while they are held, a request's time meanwhile (median of 5), and
+# its threads once the request deadline has passed.
+idle=${IDLE:-200}
+status() { awk -v k="$1:" '$1 == k { print $2 ($3 == "kB" ? " kB" : "") }' "/proc/$host_pid/status"; }
+idle_fds=()
+for _ in $(seq "$idle"); do exec {fd}<>"/dev/tcp/127.0.0.1/$host_port"; idle_fds+=("$fd"); done
+sleep 0.5
+times=$(for _ in 1 2 3 4 5; do curl -s -o /dev/null -w '%{time_total}\n' "http://127.0.0.1:$host_port/"; done |
+        sort -n | sed -n 3p | awk '{ printf "%.2fms", $1 * 1000 }')
+echo "$idle idle connections held: threads $(status Threads), virtual $(status VmSize), resident $(status VmRSS), GET / $times"
+sleep 12
+echo "12 s later: threads $(status Threads)"
+for fd in "${idle_fds[@]}"; do exec {fd}<&-; done

@@ -11,7 +11,10 @@
 //      on a chunk edge and at a chunk corner; meshing the whole window;
 //   3. render() script time per frame in "leve", "bonito" and "ultra" with
 //      the animals, the flock, the player's figure and the particle list full
-//      in view.
+//      in view; and the interval between frames as the game's own loop draws
+//      the animals, the flock and the figure (where the pixels' cost shows:
+//      the software GPU is not throttled, so throttling moves it only once
+//      the script is the longer), the builds' pages taking turns.
 // Chromium composes the page on its (software) GPU for the start-ups, as a
 // phone does. The load average of the machine is printed before and after:
 // throttled figures grow far beyond the rate when other work shares the CPU.
@@ -31,6 +34,7 @@ const TAP_EVERY_MS = 90;
 const START_WAIT_MS = 180000;
 const EDIT_REPS = 12;
 const FRAMES = 30;
+const INTERVAL_FRAMES = 12;
 const BASE = process.env.TRAMO_BASE ? path.resolve(process.env.TRAMO_BASE) : null;
 
 const ms = (v) => (v === null || v === undefined ? '–' : v.toFixed(1) + ' ms');
@@ -206,12 +210,33 @@ function timeFrames({ quality, frames }) {
   return { ms: times[times.length >> 1], mean, particles: particles.length };
 }
 
+// The interval between the loop's own frames in one quality, the scene as
+// it is: median of the frames after the first (which re-meshes).
+function timeIntervals({ quality, frames }) {
+  setQuality(quality, false, false);
+  const inner = window.render, gaps = [];
+  let last = 0;
+  return new Promise((resolve) => {
+    window.render = function () {
+      const t = performance.now();
+      inner();
+      if (last) gaps.push(t - last);
+      last = t;
+      if (gaps.length > frames) {
+        window.render = inner;
+        const rest = gaps.slice(1).sort((a, b) => a - b);
+        resolve(rest[rest.length >> 1]);
+      }
+    };
+  });
+}
+
 // startEnv: where the start-ups run (Chromium composing on its GPU).
 async function measure(env, startEnv, engine, baseUrl) {
   const rates = engine === 'chromium' ? RATES : [1];
   const builds = baseUrl ? { base: baseUrl, build: env.url } : { build: env.url };
   const out = Object.fromEntries(Object.keys(builds).map((b) => [b, Object.fromEntries(rates.map((rate) => [rate, {
-    loads: [], taps: [], edits: null, meshing: null, frames: {},
+    loads: [], taps: [], edits: null, meshing: null, frames: {}, intervals: { leve: [], bonito: [], ultra: [] },
   }]))]));
 
   // Where the play button is, from a loaded page.
@@ -251,11 +276,47 @@ async function measure(env, startEnv, engine, baseUrl) {
       await page.close();
     }
   }
+
+  // Frame intervals: a page per build, both open, taking turns run by run,
+  // as the GPU's time is what they show and other work on the machine
+  // comes and goes. The page not measured draws nothing meanwhile: both
+  // share the one software GPU.
+  const pages = {};
+  const rest = (page) => page.evaluate(() => { window.__drawing = window.render; window.render = () => {}; });
+  const wake = (page) => page.evaluate(() => { window.render = window.__drawing; });
+  try {
+    for (const [name, url] of Object.entries(builds)) {
+      pages[name] = await openGame(env, { engine, url, query: WEBGL, viewport: VIEW });
+      await pages[name].evaluate(setLivingScene);
+      await rest(pages[name]);
+    }
+    for (const rate of rates) {
+      for (let k = 0; k < RUNS; k++) {
+        for (const [name, page] of Object.entries(pages)) {
+          await wake(page);
+          if (rate > 1) await page.throttle(rate);
+          for (const q of ['leve', 'bonito', 'ultra']) {
+            await page.evaluate(timeIntervals, { quality: q, frames: 3 });  // re-meshing after the change
+            out[name][rate].intervals[q].push(await page.evaluate(timeIntervals, { quality: q, frames: INTERVAL_FRAMES }));
+          }
+          if (rate > 1) await page.throttle(1);
+          await rest(page);
+        }
+      }
+    }
+  } finally {
+    for (const page of Object.values(pages)) await page.close();
+  }
   return out;
 }
 
-// "base → build", or the build's figure alone.
-const pair = (r, fmt) => (r.base ? `${fmt(r.base)} → ${fmt(r.build)}` : fmt(r.build));
+// "base → build", or the build's figure alone; with value (the number
+// behind the figure) the ratio build / base follows.
+function pair(r, fmt, value) {
+  if (!r.base) return fmt(r.build);
+  const ratio = value ? value(r.build) / value(r.base) : NaN;
+  return `${fmt(r.base)} → ${fmt(r.build)}` + (Number.isFinite(ratio) ? ` (× ${ratio.toFixed(2)})` : '');
+}
 
 const loadBefore = os.loadavg()[0];
 
@@ -264,17 +325,19 @@ function printAll(results) {
   console.log(`phone profile at ${VIEW.width} x ${VIEW.height}, software WebGL; medians of ${RUNS} page loads per build and rate` + (BASE ? `; each figure "${BASE} → build"` : ''));
   for (const rate of RATES) {
     const at = (t) => (t[rate] === undefined ? null : t[rate]);
-    const cell = (fmt) => (res) => {
+    const cell = (fmt, value) => (res) => {
       if (!res.build[rate]) return na(rate > 1 ? 'no CPU throttling' : 'not measured');
-      return pair(Object.fromEntries(Object.entries(res).map(([k, v]) => [k, at(v)])), fmt);
+      return pair(Object.fromEntries(Object.entries(res).map(([k, v]) => [k, at(v)])), fmt, value);
     };
+    // A time figure: its value in milliseconds, printed with its ratio.
+    const time = (value) => cell((t) => ms(value(t)), value);
     const tag = rate > 1 ? `[rate ${rate}]` : '[unthrottled]';
     console.log(`${tag}`);
-    row('  1. navigation → first 3D frame drawn: ', results, cell((t) => ms(median(t.loads.map((l) => l.firstDraw)))));
+    row('  1. navigation → first 3D frame drawn: ', results, time((t) => median(t.loads.map((l) => l.firstDraw))));
     row('     Total Blocking Time, first paint → end of the first 3D frame: ', results, cell((t) => {
       if (t.loads.some((l) => l.tbt === null)) return 'n/a (no Long Tasks API)';
       return ms(median(t.loads.map((l) => l.tbt)));
-    }));
+    }, (t) => median(t.loads.map((l) => l.tbt))));
     row('     long tasks of the median load (ms): ', results, cell((t) => {
       if (t.loads.some((l) => l.tasks === null)) return 'n/a (no Long Tasks API)';
       const sorted = [...t.loads].sort((a, b) => a.tbt - b.tbt);
@@ -288,16 +351,19 @@ function printAll(results) {
     }));
     for (const kind of ['inside', 'edge', 'corner']) {
       row(`  2. a block edit ${kind === 'inside' ? 'inside a chunk' : kind === 'edge' ? 'on a chunk edge' : 'at a chunk corner'}, setBlock → buffers uploaded: `, results,
-        cell((t) => ms(median(t.edits[kind]))));
+        time((t) => median(t.edits[kind])));
     }
     row('     whole window meshed (no uploads), per cell: ', results, cell((t) => {
       const m = median(t.meshing.times);
       return `${ms(m)} = ${(m * 1000 / t.meshing.cells).toFixed(3)} µs`;
     }));
-    row('     whole window re-meshed with uploads: ', results, cell((t) => ms(median(t.edits.whole))));
+    row('     whole window re-meshed with uploads: ', results, time((t) => median(t.edits.whole)));
     for (const q of ['leve', 'bonito', 'ultra']) {
       row(`  3. render() script per frame, "${q}", animals + birds + ${q} particle cap (median; mean; particles drawn): `, results,
-        cell((t) => `${ms(t.frames[q].ms)}; ${ms(t.frames[q].mean)}; ${t.frames[q].particles}`));
+        cell((t) => `${ms(t.frames[q].ms)}; ${ms(t.frames[q].mean)}; ${t.frames[q].particles}`, (t) => t.frames[q].ms));
+    }
+    for (const q of ['leve', 'bonito', 'ultra']) {
+      row(`     frame interval as the loop draws it, "${q}" (median of ${RUNS} runs, the builds taking turns): `, results, time((t) => median(t.intervals[q])));
     }
   }
 }

@@ -1,26 +1,34 @@
-// What keeping the player's game costs, with a full backpack (every kind
-// held, every tool at its best, all armour worn) and 50,000 world edits,
-// in each browser engine (light 2D pages):
-// - the progress record's size, one write of it after a change (gather,
-//   text, storage) and one poll that finds nothing changed, also with
-//   Chromium's CPU throttled 4x (a phone);
-// - the edits' own save of the 50,000 edits, and the time the savers take
-//   per second of play with a block changed every 0.1 s, split between the
-//   edits and the progress;
-// - a game file of that game: writing its text, and opening it (checks and
-//   the new game together).
-// With TRAMO_BASE_BUILD=<build dir of the commit before>, the edits' save
-// and the play figures are measured on that build's page too, runs
-// alternating between the two pages, to show the edits' saving unchanged.
+// What keeping the player's game costs, in each browser engine (light 2D
+// pages):
+// - the progress record with a full backpack (every kind held, every tool
+//   at its best, all armour worn) beside 50,000 world edits: its size, one
+//   write of it after a change (gather, text, storage) and one poll that
+//   finds nothing changed, also with Chromium's CPU throttled 4x (a phone);
+// - one save of the edits after one change, in a world of 50,000 edits and
+//   in one with every cell edited (811,008), and whether it was stored;
+// - a whole world arriving at once (a game file, a room's world): the time
+//   until it is stored and the longest the page stalled meanwhile;
+// - the time savers take per second of play with a block changed every
+//   0.1 s, split between the edits and the progress;
+// - a game file of the 50,000-edit game: writing its text, and opening it;
+// - a reload: from the navigation to the end of start-up, and the longest
+//   stall of the page meanwhile (how soon a tap is answered), with a fresh
+//   world, 200,000 edits and every cell edited.
+// With TRAMO_BASE_BUILD=<build dir of the commit before>, each figure is
+// measured on that build's page too and printed as "before → now"; a
+// figure that build cannot give (a world it cannot store) says why.
 // Prints medians; run with TRAMO_BUILD=<build dir>.
-//   node bench/progress.mjs [runs] [play seconds]
+//   node bench/progress.mjs [runs] [play seconds] [reloads]
 import path from 'node:path';
-import { openGame, startHost } from '../web/tests/harness.mjs';
+import { openGame, startHost, WINDOW_LOADED } from '../web/tests/harness.mjs';
 import { median, na, benchEngines, row } from './engines.mjs';
 
 const RUNS = Number(process.argv[2]) || 15;
 const PLAY_SECONDS = Number(process.argv[3]) || 5;
+const RELOADS = Number(process.argv[4]) || 5;
 const EDITS = 50000;
+const FULL = 811008;
+const BIG = 200000;
 const BATCH = 20;
 const PHONE_SLOWDOWN = 4;
 const BASE_BUILD = process.env.TRAMO_BASE_BUILD;
@@ -28,20 +36,23 @@ const BASE_BUILD = process.env.TRAMO_BASE_BUILD;
 const ms = (v) => (v < 1 ? v.toFixed(3) : v.toFixed(1)) + ' ms';
 const spread = (xs) => `${ms(median(xs))} (best ${ms(Math.min(...xs))}, worst ${ms(Math.max(...xs))})`;
 
-// In the page: the world gets n edits high above the ground, 10,000 to a
-// layer, and, where the page keeps progress, the backpack is filled.
-function fillGame(n) {
+// In the page: the world gets n edits, layer by layer from the bottom, and,
+// with `full`, the backpack is filled; everything saved. Resolves with the
+// progress record's size and whether the edits were stored.
+async function fillGame([n, full]) {
   const kinds = ['stone', 'glass', 'sand', 'brick', ''];
-  for (let i = 0; i < n; i++) {
-    setBlock(i % 192, 15 + Math.floor(i / 10000), Math.floor(i / 192) % 192, kinds[i % kinds.length]);
+  let i = 0;
+  for (let y = 0; y < H && i < n; y++) {
+    for (let z = 0; z < D && i < n; z++) for (let x = 0; x < W && i < n; x++) setBlock(x, y, z, kinds[i++ % kinds.length]);
   }
-  if (typeof collectProgress === 'function') {
+  if (full) {
     for (const k of INV_ORDER) giveItem(k, 1000 + INV_ORDER.indexOf(k));
     for (const t of TOOL_KINDS) ownTool(t, MAX_TOOL_LEVEL, MAX_TOOL_USES);
     for (const a of Object.keys(ARMOR)) toggleArmour(a);
   }
   flushAllSaves();
-  return typeof collectProgress === 'function' ? JSON.stringify(collectProgress()).length : 0;
+  const stored = await saveEditsNow();
+  return { size: JSON.stringify(collectProgress()).length, stored };
 }
 
 // In the page: one write after a change, and one poll with nothing
@@ -60,10 +71,11 @@ function progressWrites([runs, batch]) {
   return { write, idle };
 }
 
-// In the page: the edits' save of the whole map, written anew.
-function editsSave() {
+// In the page: one change high up, then the edits saver's write of it.
+function oneSave(i) {
+  setBlock(i % 192, 21, 100 + Math.floor(i / 192) % 50, i % 2 ? 'glass' : 'sand');
   const t = performance.now();
-  saveEdits();
+  flushSave(editsSaver);
   return performance.now() - t;
 }
 
@@ -73,16 +85,16 @@ async function playSaving(seconds) {
   const spent = { edits: 0, progress: 0, editsWrites: 0, progressWrites: 0 };
   const timed = (saver, name) => {
     const write = saver.write;
-    saver.write = () => {
+    saver.write = (...a) => {
       const t = performance.now();
-      const r = write();
+      const r = write(...a);
       spent[name] += performance.now() - t;
       spent[name + 'Writes']++;
       return r;
     };
   };
   timed(editsSaver, 'edits');
-  if (typeof progressSaver !== 'undefined') timed(progressSaver, 'progress');
+  timed(progressSaver, 'progress');
   setPaused(false);
   const end = performance.now() + seconds * 1000;
   let i = 0;
@@ -95,82 +107,160 @@ async function playSaving(seconds) {
 }
 
 // In the page: the game as a file's text, and opening that text.
-function fileRoundTrip() {
+async function fileRoundTrip() {
   let t = performance.now();
   const text = gameFileText();
   const write = performance.now() - t;
   t = performance.now();
-  replaceGame(readGameFile(text).game);
+  await replaceGame(readGameFile(text).game);
   return { write, open: performance.now() - t, size: text.length };
 }
 
-async function filledPage(env, engine, url, throttle) {
-  const page = await openGame(env, { engine, play: true, fresh: true, ...(url ? { url } : {}) });
-  if (throttle) {
-    page.cdp = await page.context.newCDPSession(page.pw);
-    await page.cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-  }
-  const size = await page.evaluate(fillGame, EDITS);
+// Before the page's script: how long the page went without running a
+// timer, from the navigation on (a tap waits as long).
+function watchStalls() {
+  const S = window.__stalls = { longest: 0, readyAt: null };
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    S.longest = Math.max(S.longest, now - last);
+    last = now;
+    let ready = false;
+    try { ready = startedUp; } catch (e) { /* not yet defined */ }
+    if (ready && S.readyAt === null) S.readyAt = now;
+    if (S.readyAt === null) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+}
+
+// In the page: a whole world of n edits arriving at once, as a game file
+// brings it: until it is stored, and the longest stall meanwhile.
+async function wholeWorld(n) {
+  const map = {};
+  const kinds = ['stone', 'glass', 'sand', 'brick', ''];
+  let i = 0;
+  for (let y = 0; y < H && i < n; y++) for (let z = 0; z < D && i < n; z++) for (let x = 0; x < W && i < n; x++) map[x + ',' + y + ',' + z] = kinds[(i++ + 2) % 5];
+  const game = { edits: map, progress: collectProgress() };
+  let longest = 0, last = performance.now(), on = true;
+  const tick = () => { const now = performance.now(); longest = Math.max(longest, now - last); last = now; if (on) setTimeout(tick, 0); };
+  const t = performance.now();
+  setTimeout(tick, 0);
+  const stored = await replaceGame(game);
+  const took = performance.now() - t;
+  await new Promise((ok) => setTimeout(ok, 20));
+  on = false;
+  return { took, longest, stored };
+}
+
+// A page of the given host, filled with n edits (and a full backpack).
+async function filledPage(env, engine, url, n, { full = true, throttle = 0, watch = false } = {}) {
+  const page = await openGame(env, { engine, play: true, fresh: true, url, initScripts: watch ? [watchStalls] : [] });
+  if (throttle) await page.throttle(throttle);
+  const filled = await page.evaluate(fillGame, [n, full]);
   await page.evaluate(() => setPaused(true));
-  return { page, size };
+  return { page, ...filled };
+}
+
+// Reloads a page holding n stored edits: start-up's time and longest stall.
+async function reloads(env, engine, url, n) {
+  const { page, stored } = await filledPage(env, engine, url, n, { full: false, watch: true });
+  try {
+    if (!stored) return na(`${n.toLocaleString('en')} edits are not stored there`);
+    const out = { start: [], stall: [] };
+    for (let i = 0; i < RELOADS; i++) {
+      await page.reload();
+      await page.waitForFunction(WINDOW_LOADED);
+      await page.waitForFunction(() => window.__stalls.readyAt !== null);
+      const s = await page.evaluate(() => window.__stalls);
+      if (await page.evaluate(() => Object.keys(edits).length) !== n) return na('the stored world did not come back whole');
+      out.start.push(s.readyAt);
+      out.stall.push(s.longest);
+    }
+    return out;
+  } finally {
+    await page.close();
+  }
+}
+
+// Everything for one build's host.
+async function measureBuild(env, engine, url) {
+  const out = {};
+  const { page, size } = await filledPage(env, engine, url, EDITS);
+  try {
+    out.size = size;
+    Object.assign(out, await page.evaluate(progressWrites, [RUNS, BATCH]));
+    out.save50k = [];
+    for (let i = 0; i < RUNS; i++) out.save50k.push(await page.evaluate(oneSave, i));
+    out.stored50k = await page.evaluate(() => saveEditsNow());
+    out.play = await page.evaluate(playSaving, PLAY_SECONDS);
+    await page.evaluate(() => setPaused(true));
+    out.file = [];
+    for (let i = 0; i < Math.min(RUNS, 5); i++) out.file.push(await page.evaluate(fileRoundTrip));
+    out.whole = await page.evaluate(wholeWorld, FULL);
+  } finally {
+    await page.close();
+  }
+  const full = await filledPage(env, engine, url, FULL, { full: false });
+  try {
+    out.saveFull = [];
+    for (let i = 0; i < Math.min(RUNS, 5); i++) out.saveFull.push(await full.page.evaluate(oneSave, i));
+    out.storedFull = await full.page.evaluate(() => saveEditsNow());
+  } finally {
+    await full.page.close();
+  }
+  if (engine === 'chromium') {
+    const slow = await filledPage(env, engine, url, EDITS, { throttle: PHONE_SLOWDOWN });
+    try {
+      out.phone = await slow.page.evaluate(progressWrites, [RUNS, BATCH]);
+    } finally {
+      await slow.page.close();
+    }
+  }
+  out.reload = {};
+  for (const n of [0, BIG, FULL]) out.reload[n] = await reloads(env, engine, url, n);
+  return out;
 }
 
 async function measure(env, engine) {
   // A second host serves the page of the build before.
   const base = BASE_BUILD ? await startHost(path.resolve(BASE_BUILD)) : null;
   try {
-    const out = {};
-    const { page, size } = await filledPage(env, engine);
-    const basePage = base ? (await filledPage(env, engine, base.url)).page : null;
-    try {
-      out.size = size;
-      Object.assign(out, await page.evaluate(progressWrites, [RUNS, BATCH]));
-      out.editsSave = [];
-      out.baseEditsSave = [];
-      // Alternating, each page first in every other round.
-      for (let i = 0; i < RUNS; i++) {
-        if (basePage && i % 2) out.baseEditsSave.push(await basePage.evaluate(editsSave));
-        out.editsSave.push(await page.evaluate(editsSave));
-        if (basePage && !(i % 2)) out.baseEditsSave.push(await basePage.evaluate(editsSave));
-      }
-      out.play = await page.evaluate(playSaving, PLAY_SECONDS);
-      if (basePage) out.basePlay = await basePage.evaluate(playSaving, PLAY_SECONDS);
-      await page.evaluate(() => setPaused(true));
-      out.file = [];
-      for (let i = 0; i < Math.min(RUNS, 5); i++) out.file.push(await page.evaluate(fileRoundTrip));
-    } finally {
-      await page.close();
-      if (basePage) await basePage.close();
-    }
-    if (engine === 'chromium') {
-      const slow = await filledPage(env, engine, null, PHONE_SLOWDOWN);
-      try {
-        out.phone = await slow.page.evaluate(progressWrites, [RUNS, BATCH]);
-      } finally {
-        await slow.page.close();
-      }
-    }
-    return out;
+    return { now: await measureBuild(env, engine, env.url), before: base ? await measureBuild(env, engine, base.url) : null };
   } finally {
     if (base) base.stop();
   }
 }
 
+// "before → now" when the build before was measured.
+function both(r, fmt) {
+  const cell = (x) => (x && x.na ? `n/a (${x.na})` : fmt(x));
+  return r.before ? `${cell(r.before)} → ${cell(r.now)}` : cell(r.now);
+}
+
 function print(r) {
-  console.log(`keeping the game: full backpack and ${EDITS.toLocaleString('en')} edits, medians of ${RUNS} runs (light 2D pages;`
-    + ` progress writes timed in batches of ${BATCH})`);
-  row('progress record size:               ', r, (x) => (x.size / 1024).toFixed(1) + ' KiB');
-  row('one progress write after a change:  ', r, (x) => spread(x.write));
-  row('one poll, nothing changed:          ', r, (x) => spread(x.idle));
-  row(`the same, CPU ${PHONE_SLOWDOWN}x slower (phone), write: `, r, (x) => (x.phone ? spread(x.phone.write) : na('Chromium only')));
-  row(`the same, CPU ${PHONE_SLOWDOWN}x slower (phone), poll:  `, r, (x) => (x.phone ? spread(x.phone.idle) : na('Chromium only')));
-  row('edits save, 50,000 edits:           ', r, (x) => spread(x.editsSave));
-  row('  the build before (alternating):   ', r, (x) => (x.baseEditsSave.length ? spread(x.baseEditsSave) : na('TRAMO_BASE_BUILD not set')));
+  console.log(`keeping the game: medians of ${RUNS} runs, ${RELOADS} reloads (light 2D pages; progress writes timed in batches of ${BATCH})`
+    + (BASE_BUILD ? `; before → now, before = ${BASE_BUILD}` : ''));
+  const line = (label, fmt) => row(label, r, (x) => both(x, fmt));
+  line('progress record size:                 ', (x) => (x.size / 1024).toFixed(1) + ' KiB');
+  line('one progress write after a change:    ', (x) => spread(x.write));
+  line('one poll, nothing changed:            ', (x) => spread(x.idle));
+  line(`the same, CPU ${PHONE_SLOWDOWN}x slower (phone), write:   `, (x) => (x.phone ? spread(x.phone.write) : 'n/a (Chromium only)'));
+  line(`the same, CPU ${PHONE_SLOWDOWN}x slower (phone), poll:    `, (x) => (x.phone ? spread(x.phone.idle) : 'n/a (Chromium only)'));
+  const stored = (ok) => (ok ? 'stored' : 'NOT STORED');
+  line('one edits save after a change, 50,000 edits:  ', (x) => `${spread(x.save50k)}, ${stored(x.stored50k)}`);
+  line('one edits save after a change, 811,008 edits: ', (x) => `${spread(x.saveFull)}, ${stored(x.storedFull)}`);
+  line('811,008 edits arriving at once (a file): ', (x) => `${ms(x.whole.took)} until ${stored(x.whole.stored)}, longest stall ${ms(x.whole.longest)}`);
   const perSecond = (p) => `edits ${ms(p.edits)}/s in ${p.editWrites} writes, progress ${ms(p.progress)}/s in ${p.progressWrites} writes`;
-  row(`saving in ${PLAY_SECONDS} s of play, an edit each 0.1 s: `, r, (x) => perSecond(x.play));
-  row('  the build before:                 ', r, (x) => (x.basePlay ? perSecond(x.basePlay) : na('TRAMO_BASE_BUILD not set')));
-  row('game file: text of the whole game:  ', r, (x) => spread(x.file.map((f) => f.write)) + `, ${(x.file[0].size / 1048576).toFixed(2)} MiB`);
-  row('game file: checked and opened:      ', r, (x) => spread(x.file.map((f) => f.open)));
+  line(`saving in ${PLAY_SECONDS} s of play, an edit each 0.1 s: `, (x) => perSecond(x.play));
+  line('game file: text of the whole game:    ', (x) => spread(x.file.map((f) => f.write)) + `, ${(x.file[0].size / 1048576).toFixed(2)} MiB`);
+  line('game file: checked and opened:        ', (x) => spread(x.file.map((f) => f.open)));
+  for (const n of [0, BIG, FULL]) {
+    const name = n ? `${n.toLocaleString('en')} edits` : 'a fresh world';
+    line(`reload with ${name}: start-up `.padEnd(40), (x) => {
+      const v = x.reload[n];
+      return v.na ? `n/a (${v.na})` : `${spread(v.start)}, longest stall ${ms(median(v.stall))}`;
+    });
+  }
 }
 
 await benchEngines({}, measure, print);

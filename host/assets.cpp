@@ -26,6 +26,7 @@ TRAMO_EMBED(manifest, "manifest.webmanifest")
 TRAMO_EMBED(sw, "sw.js")
 TRAMO_EMBED(icon192, "icone-192.png")
 TRAMO_EMBED(icon512, "icone-512.png")
+TRAMO_EMBED(peerjs, "peerjs.min.js")
 
 #define TRAMO_ASSET(fn, sym, type)                                                       \
     const Asset& fn() {                                                                  \
@@ -39,3 +40,4 @@ TRAMO_ASSET(asset_manifest, manifest, "application/manifest+json")
 TRAMO_ASSET(asset_service_worker, sw, "text/javascript")
 TRAMO_ASSET(asset_icon192, icon192, "image/png")
 TRAMO_ASSET(asset_icon512, icon512, "image/png")
+TRAMO_ASSET(asset_peerjs, peerjs, "text/javascript; charset=utf-8")

@@ -1,4 +1,4 @@
-// The five served assets, compiled in as constant bytes (assets.cpp).
+// The six served assets, compiled in as constant bytes (assets.cpp).
 #pragma once
 #include <cstddef>
 
@@ -13,3 +13,5 @@ const Asset& asset_manifest();
 const Asset& asset_service_worker();
 const Asset& asset_icon192();
 const Asset& asset_icon512();
+// The vendored PeerJS library, for pages that cannot reach the CDN.
+const Asset& asset_peerjs();

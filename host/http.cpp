@@ -27,6 +27,8 @@ const Route ROUTES[] = {
     {"/icone-192.png", asset_icon192},
     {"/favicon.ico", asset_icon192},
     {"/icone-512.png", asset_icon512},
+    // The CDN's path on our own address, so the page's fallback keeps its hash.
+    {"/peerjs@1.5.4/dist/peerjs.min.js", asset_peerjs},
 };
 
 void set_success(Reply* reply, const Asset& a) {

@@ -23,10 +23,15 @@ long net_send(net_socket s, const void* buf, std::size_t len);  // <= 0: error
 void net_shutdown_send(net_socket s);          // end of our data (FIN); result ignored
 // True when s has data or its end to read; false on time-out or error.
 bool net_wait_readable(net_socket s, int timeout_ms);
+// Instead of waiting for ever, a recv on s that gets nothing for receive_ms
+// fails, and a send that finds no room for send_ms returns what it has
+// passed on (or fails). False when the system refused either limit.
+bool net_set_timeouts(net_socket s, int receive_ms, int send_ms);
 void net_close(net_socket s);
 
-// Starts fn(arg) on a detached thread; false when no thread could be started.
-bool thread_start_detached(void (*fn)(void*), void* arg);
+// Starts fn(arg) on a detached thread with a stack of stack_bytes; false
+// when no thread could be started.
+bool thread_start_detached(void (*fn)(void*), void* arg, std::size_t stack_bytes);
 
 void sleep_ms(int ms);
 std::int64_t clock_ms();                       // monotonic milliseconds

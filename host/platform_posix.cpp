@@ -2,12 +2,14 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@ bool net_start() {
     signal(SIGPIPE, SIG_IGN);
     // The browser opener is never waited for: let the kernel reap it.
     signal(SIGCHLD, SIG_IGN);
+    // Connection threads only free a small block or two: without this, the
+    // first free on each gives it an arena of its own, 64 MB of address space.
+    mallopt(M_ARENA_MAX, 1);
     return true;
 }
 
@@ -93,6 +98,21 @@ bool net_wait_readable(net_socket s, int timeout_ms) {
     }
 }
 
+namespace {
+timeval as_timeval(int ms) {
+    timeval t;
+    t.tv_sec = ms / 1000;
+    t.tv_usec = suseconds_t(ms % 1000) * 1000;
+    return t;
+}
+}  // namespace
+
+bool net_set_timeouts(net_socket s, int receive_ms, int send_ms) {
+    timeval receive_limit = as_timeval(receive_ms), send_limit = as_timeval(send_ms);
+    return setsockopt(int(s), SOL_SOCKET, SO_RCVTIMEO, &receive_limit, sizeof receive_limit) == 0 &&
+           setsockopt(int(s), SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit) == 0;
+}
+
 void net_close(net_socket s) { close(int(s)); }
 
 namespace {
@@ -109,12 +129,14 @@ void* thread_main(void* p) {
 }
 }  // namespace
 
-bool thread_start_detached(void (*fn)(void*), void* arg) {
+bool thread_start_detached(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
     ThreadStart* start = new (std::nothrow) ThreadStart{fn, arg};
     if (!start) return false;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // Refused below the system's minimum: the default size is used then.
+    pthread_attr_setstacksize(&attr, stack_bytes);
     pthread_t id;
     int rc = pthread_create(&id, &attr, thread_main, start);
     pthread_attr_destroy(&attr);

@@ -87,6 +87,16 @@ bool net_wait_readable(net_socket s, int timeout_ms) {
     return select(0, &readable, nullptr, nullptr, &t) > 0;  // data, end or error
 }
 
+// Winsock takes these limits as a DWORD of milliseconds. A recv or send
+// that ran into one leaves the connection unusable: the caller closes it.
+bool net_set_timeouts(net_socket s, int receive_ms, int send_ms) {
+    DWORD receive_limit = DWORD(receive_ms), send_limit = DWORD(send_ms);
+    return setsockopt(SOCKET(s), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&receive_limit),
+                      sizeof receive_limit) == 0 &&
+           setsockopt(SOCKET(s), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_limit),
+                      sizeof send_limit) == 0;
+}
+
 void net_close(net_socket s) { closesocket(SOCKET(s)); }
 
 namespace {
@@ -103,10 +113,12 @@ DWORD WINAPI thread_main(LPVOID p) {
 }
 }  // namespace
 
-bool thread_start_detached(void (*fn)(void*), void* arg) {
+bool thread_start_detached(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
     ThreadStart* start = new (std::nothrow) ThreadStart{fn, arg};
     if (!start) return false;
-    HANDLE h = CreateThread(nullptr, 0, thread_main, start, 0, nullptr);
+    // The size reserves the address space; without the flag it would only
+    // set what is committed at first and reserve the executable's default.
+    HANDLE h = CreateThread(nullptr, stack_bytes, thread_main, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!h) {
         delete start;
         return false;

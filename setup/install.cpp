@@ -6,10 +6,12 @@
 #include "paths.h"
 #include "setup.h"
 #include "texts.h"
+#include "tramo_version.h"
 
 namespace {
 
 const std::uint32_t ONE = 1;
+const wchar_t VERSION_TEXT[] = L"" TRAMO_VERSION_TEXT;
 
 // One WriteFile of the whole image; anything short of all of it fails.
 bool write_host(Platform& os, const wchar_t* host, const Payload& payload) {
@@ -55,7 +57,7 @@ void register_uninstall(Platform& os, const ProgramPaths& paths, std::uint32_t p
     };
     const Value values[] = {
         {L"DisplayName", REG_TYPE_SZ, GAME_NAME, string_bytes(GAME_NAME)},
-        {L"DisplayVersion", REG_TYPE_SZ, L"1.5", string_bytes(L"1.5")},
+        {L"DisplayVersion", REG_TYPE_SZ, VERSION_TEXT, string_bytes(VERSION_TEXT)},
         {L"Publisher", REG_TYPE_SZ, L"Vurelio", string_bytes(L"Vurelio")},
         {L"InstallLocation", REG_TYPE_SZ, paths.folder, string_bytes(paths.folder)},
         {L"UninstallString", REG_TYPE_SZ, uninstall_string, string_bytes(uninstall_string)},

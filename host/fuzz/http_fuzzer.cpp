@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the connection handler through a scripted socket:
 // the first four bytes choose how short each send is, the fifth how the
 // client behaves once it has its answer, the rest is the request. Every run
-// must end in one of the six complete answers (or nothing, for an empty
+// must end in one of the seven complete answers (or nothing, for an empty
 // request), then our side's end, a drain that stops only at the client's
 // close or at a bound, and the socket closed exactly once.
 #include <cstdint>
@@ -107,7 +107,8 @@ std::int64_t clock_ms() { return g.now; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string answers[] = {
         success(asset_page()), success(asset_manifest()), success(asset_service_worker()),
-        success(asset_icon192()), success(asset_icon512()), std::string(NOT_FOUND_RESPONSE)};
+        success(asset_icon192()), success(asset_icon512()), success(asset_peerjs()),
+        std::string(NOT_FOUND_RESPONSE)};
     g = Script();
     g.now = 1000000;
     size_t head = size < 5 ? size : 5;

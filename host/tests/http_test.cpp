@@ -53,6 +53,11 @@ TEST(Routing, EachRequestGetsItsExactResponse) {
         {"icon 192", "GET /icone-192.png HTTP/1.1\r\n\r\n", success(asset_icon192())},
         {"favicon is the 192 png", "GET /favicon.ico HTTP/1.1\r\n\r\n", success(asset_icon192())},
         {"icon 512", "GET /icone-512.png HTTP/1.1\r\n\r\n", success(asset_icon512())},
+        {"PeerJS at the CDN's path", "GET /peerjs@1.5.4/dist/peerjs.min.js HTTP/1.1\r\n\r\n", success(asset_peerjs())},
+        {"PeerJS with a query", "GET /peerjs@1.5.4/dist/peerjs.min.js?v=1 HTTP/1.1\r\n\r\n", success(asset_peerjs())},
+        {"another PeerJS version", "GET /peerjs@1.5.3/dist/peerjs.min.js HTTP/1.1\r\n\r\n", NOT_FOUND},
+        {"PeerJS's source map", "GET /peerjs@1.5.4/dist/peerjs.min.js.map HTTP/1.1\r\n\r\n", NOT_FOUND},
+        {"the built file's own name", "GET /peerjs.min.js HTTP/1.1\r\n\r\n", NOT_FOUND},
         {"query is cut", "GET /jogar.html?v=2 HTTP/1.1\r\n\r\n", success(asset_page())},
         {"query on root", "GET /?semwebgl=1 HTTP/1.1\r\n\r\n", success(asset_page())},
         {"wrong case", "GET /Jogar.html HTTP/1.1\r\n\r\n", NOT_FOUND},
@@ -102,6 +107,10 @@ TEST(Routing, AHeaderThatDoesNotFitIsNotSent) {
     }
 }
 
+TEST(Routing, ThePeerJSLibraryIsServedAsScript) {
+    EXPECT_STREQ(asset_peerjs().content_type, "text/javascript; charset=utf-8");
+}
+
 TEST(Routing, AssetsAreTheBuiltFiles) {
     struct {
         const Asset& asset;
@@ -109,7 +118,7 @@ TEST(Routing, AssetsAreTheBuiltFiles) {
     } files[] = {
         {asset_page(), "jogar.html"},         {asset_manifest(), "manifest.webmanifest"},
         {asset_service_worker(), "sw.js"},    {asset_icon192(), "icone-192.png"},
-        {asset_icon512(), "icone-512.png"},
+        {asset_icon512(), "icone-512.png"},   {asset_peerjs(), "peerjs.min.js"},
     };
     for (auto& f : files) {
         std::string path = std::string(TRAMO_ASSET_DIR_FOR_TESTS) + "/" + f.file;

@@ -1,5 +1,5 @@
 // The POSIX platform layer over real sockets: a signal arriving while a
-// connection waits must not end the answer.
+// connection waits must not end the answer, and time limits end a wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -120,6 +120,36 @@ TEST(Platform, WaitingToReadEndsAtItsTimeOutOrOnTheEndOfTheStream) {
     EXPECT_TRUE(net_wait_readable(net_socket(pair.server), 20000));
     close(pair.client);
     close(pair.server);
+}
+
+
+TEST(Platform, WithTimeLimitsARecvOrASendThatWaitsTooLongGivesUp) {
+    struct Case {
+        const char* name;
+        std::function<void(int)> prepare;  // on the server end
+        std::function<long(int)> op;
+    } cases[] = {
+        {"recv with nothing coming", [](int) {},
+         [](int s) {
+             char buf[16];
+             return net_recv(net_socket(s), buf, sizeof buf);
+         }},
+        {"send into a full buffer", [](int s) { fill(s); },
+         [](int s) { return net_send(net_socket(s), "abcdefgh", 8); }},
+    };
+    for (const Case& c : cases) {
+        LoopbackPair pair = loopback_pair();
+        ASSERT_GE(pair.server, 0);
+        ASSERT_TRUE(net_set_timeouts(net_socket(pair.server), 300, 300)) << c.name;
+        c.prepare(pair.server);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_LE(c.op(pair.server), 0) << c.name;
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(250)) << c.name;
+        EXPECT_LT(waited, std::chrono::seconds(5)) << c.name;
+        close(pair.client);
+        close(pair.server);
+    }
 }
 
 }  // namespace

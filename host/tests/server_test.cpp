@@ -2,14 +2,17 @@
 // browser it opens, and many clients at once.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 
 #include "assets.h"
 #include "host_process.h"
+#include "server.h"
 
 namespace {
 
@@ -55,14 +59,15 @@ int hold_port(int port) {
 }
 
 // A connection to the host that sends nothing until the test says so.
-int connect_to(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// With SOCK_NONBLOCK in flags the connect is only begun, not waited for.
+int connect_to(int port, int flags = 0) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
     sockaddr_in addr;
     std::memset(&addr, 0, sizeof addr);
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(uint16_t(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
         close(fd);
         return -1;
     }
@@ -182,6 +187,104 @@ TEST(Inheritance, TheOpenedBrowserHoldsNoSocketAndThePortIsFreeWhenTheHostEnds) 
     int again = hold_port(host.port);
     EXPECT_GE(again, 0) << "port " << host.port << " still held after the host ended";
     if (again >= 0) close(again);
+}
+
+// The number of threads of a process, from /proc.
+int threads_of(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+// Milliseconds until the host ends the connection fd, reading and dropping
+// what it sends and meanwhile sending trickle one byte every every_ms; -1
+// when it is still open after limit_ms.
+long ms_until_closed(int fd, const std::string& trickle, int every_ms, int limit_ms) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto elapsed = [&] { return long(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count()); };
+    std::size_t sent = 0;
+    long next_send = 0;
+    while (elapsed() < limit_ms) {
+        if (sent < trickle.size() && elapsed() >= next_send) {
+            send(fd, trickle.data() + sent++, 1, MSG_NOSIGNAL);
+            next_send += every_ms;
+        }
+        pollfd p = {fd, POLLIN, 0};
+        long wait = (sent < trickle.size() ? next_send : limit_ms) - elapsed();
+        if (poll(&p, 1, int(wait < 1 ? 1 : wait)) > 0) {
+            char buf[65536];
+            if (recv(fd, buf, sizeof buf, 0) <= 0) return elapsed();
+        }
+    }
+    return -1;
+}
+
+// Opens silent connections until idle holds n of them, a few at a time:
+// each batch waits until the host has taken it (its thread count tells),
+// since connects that overflow the listen queue are retried only after a
+// second or more.
+bool hold_idle(const HostProcess& host, int n, std::vector<int>* idle) {
+    while (int(idle->size()) < n) {
+        for (int i = 0; i < 8 && int(idle->size()) < n; i++) {
+            int fd = connect_to(host.port);
+            if (fd < 0) return false;
+            idle->push_back(fd);
+        }
+        for (int i = 0; i < 250 && threads_of(host.pid) < int(idle->size()) + 1; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(Deadlines, ASilentAndATricklingClientAreClosedWithinTheRequestDeadline) {
+    int holder = hold_port(17890);
+    HostProcess host;
+    ASSERT_TRUE(host.start()) << host.output;
+    int silent = connect_to(host.port), slow = connect_to(host.port);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(slow, 0);
+    // A header line that never ends, one byte every quarter second.
+    const std::string trickle = "GET / HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
+    const int limit = REQUEST_DEADLINE_MS + 3000;
+    long silent_ms = 0, slow_ms = 0;
+    std::thread t([&] { slow_ms = ms_until_closed(slow, trickle, 250, limit); });
+    silent_ms = ms_until_closed(silent, "", 0, limit);
+    t.join();
+    EXPECT_NE(silent_ms, -1) << "the silent client is still connected";
+    EXPECT_GE(silent_ms, REQUEST_DEADLINE_MS - 200) << "a browser's early connection must not be cut";
+    EXPECT_NE(slow_ms, -1) << "the trickling client is still connected";
+    close(silent);
+    close(slow);
+    if (holder >= 0) close(holder);
+}
+
+TEST(Limits, ARequestIsAnsweredWhileHundredsOfIdleConnectionsAreHeldAndThreadsStayWithinTheLimit) {
+    int holder = hold_port(17890);
+    HostProcess host;
+    ASSERT_TRUE(host.start()) << host.output;
+    const int held = 200;
+    static_assert(held < CONNECTION_LIMIT, "the idle ones must leave room for the request");
+    std::vector<int> idle;
+    ASSERT_TRUE(hold_idle(host, held, &idle));
+    ASSERT_EQ(threads_of(host.pid), held + 1) << "one thread per idle connection and the loop";
+    EXPECT_EQ(http_exchange(host.port, GET_ROOT), page_response());
+
+    // Up to the limit, then more: those wait in the queue (their connects
+    // must not block on it).
+    ASSERT_TRUE(hold_idle(host, CONNECTION_LIMIT, &idle));
+    for (int i = 0; i < 50; i++) idle.push_back(connect_to(host.port, SOCK_NONBLOCK));
+    // At the limit now: the queued ones must start no thread.
+    int most = 0;
+    for (int i = 0; i < 50; i++) {
+        most = std::max(most, threads_of(host.pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(most, CONNECTION_LIMIT + 1);
+    for (int fd : idle) close(fd);
+    if (holder >= 0) close(holder);
 }
 
 }  // namespace

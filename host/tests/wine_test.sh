@@ -2,7 +2,8 @@
 # Tramontilia.exe under Wine (throw-away prefix, no display) must answer "/"
 # on loopback with the built page, byte for byte, also to a request larger
 # than its first read; and host_inherit_check.exe, built beside it, must show
-# that a process the host starts inherits none of its sockets.
+# that a process the host starts inherits none of its sockets; and a silent
+# client must be closed at the request deadline.
 # usage: host/tests/wine_test.sh <Tramontilia.exe> <built web dir>
 set -euo pipefail
 exe=$1 web=$2
@@ -37,6 +38,20 @@ if ! cmp -s "$work/big.html" "$web/jogar.html"; then
   echo "FAIL: an 8 KB request got $(stat -c %s "$work/big.html") bytes, not the built page"; exit 1
 fi
 echo "ok: an 8 KB request got the whole page"
+
+# A client that connects and says nothing is closed at the request deadline
+# (10 s) instead of holding its thread for ever; meanwhile others are served.
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+start=$(date +%s%N)
+curl -sS --max-time 5 -o "$work/meanwhile.html" "http://127.0.0.1:$port/"
+cmp -s "$work/meanwhile.html" "$web/jogar.html" || { echo "FAIL: a silent client kept the page from another"; exit 1; }
+timeout 30 cat <&3 >/dev/null || true
+waited=$(( ($(date +%s%N) - start) / 1000000 ))
+exec 3<&-
+if [ "$waited" -lt 9500 ] || [ "$waited" -gt 15000 ]; then
+  echo "FAIL: a silent client was closed after $waited ms, not at the 10 s deadline"; exit 1
+fi
+echo "ok: a silent client was closed after $waited ms, and another was served meanwhile"
 
 check="$(dirname "$exe")/host_inherit_check.exe"
 if [ -e "$check" ]; then

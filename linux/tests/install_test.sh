@@ -3,23 +3,14 @@
 # a space and an accent: exactly the host, the desktop entry and the two
 # icons are written; the entry passes desktop-file-validate and starts the
 # installed host by its full path; the icons are the game's; the installed
-# host, run from elsewhere, serves the page and asks xdg-open (a stand-in
-# here, so no desktop browser opens) to show its address.
+# host, run from elsewhere, serves the page and opens it (serves_page.sh).
 # usage: linux/tests/install_test.sh <native build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
 prefix='/home/zé silva/.local'
 
 work=$(mktemp -d)
-host_pid=
-# The host ends by the signal, so waiting for it fails: that is no failure.
-cleanup() {
-    if [ -n "$host_pid" ]; then
-        kill "$host_pid" 2>/dev/null || true
-        wait "$host_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
@@ -67,20 +58,4 @@ done
 echo "ok: both icons are the game's, 192 and 512 pixels square"
 
 # --- the installed host serves the page, from any folder ---------------------
-mkdir "$work/bin"
-printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-(cd / && PATH="$work/bin:$PATH" exec "$root/bin/tramontilia" >"$work/out" 2>&1) &
-host_pid=$!
-url=
-for _ in $(seq 100); do
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/out" | head -n1) && break
-    kill -0 "$host_pid" 2>/dev/null || fail "the installed host ended: $(cat "$work/out")"
-    sleep 0.1
-done
-[ -n "$url" ] || fail "the installed host printed no address: $(cat "$work/out")"
-curl -sf "$url" -o "$work/page.html" || fail "no answer at $url"
-cmp -s "$work/page.html" "$build/web/jogar.html" || fail "the page served differs from the built one"
-for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
-[ "$(cat "$work/opened" 2>/dev/null)" = "$url" ] || fail "xdg-open was not asked for $url"
-echo "ok: the installed host serves the page at $url and opens it"
+"$(dirname "$0")/serves_page.sh" "$root/bin/tramontilia" "$build/web/jogar.html"

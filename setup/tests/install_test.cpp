@@ -6,6 +6,7 @@
 
 #include "fake_platform.h"
 #include "setup.h"
+#include "tramo_version.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ int install(FakePlatform& os, const std::vector<unsigned char>& bytes) {
 std::vector<std::string> registry_values() {
     return {
         "reg_set_value 9 DisplayName REG_SZ \"Tramontília: Vale dos Ventos\" 58",
-        "reg_set_value 9 DisplayVersion REG_SZ \"1.5\" 8",
+        // The build's version as players see it ("1.5", 8 bytes).
+        std::string("reg_set_value 9 DisplayVersion REG_SZ \"") + TRAMO_VERSION_TEXT + "\" " +
+            std::to_string(2 * sizeof TRAMO_VERSION_TEXT),
         "reg_set_value 9 Publisher REG_SZ \"Vurelio\" 16",
         "reg_set_value 9 InstallLocation REG_SZ \"" + FOLDER + "\" " +
             std::to_string(2 * FOLDER.size() + 2),

@@ -11,6 +11,7 @@ build=$(cd "$1" && pwd)
 installer=$build/Instalar-Tramontilia.exe
 host=$build/host/Tramontilia.exe
 web=$(sed -n 's/^TRAMO_WEB_ASSETS:[A-Z]*=//p' "$build/CMakeCache.txt")
+version_text=$(sed -n 's/^TRAMO_VERSION_TEXT:INTERNAL=//p' "$build/CMakeCache.txt")
 began=$(date +%s)
 
 work=$(mktemp -d)
@@ -158,7 +159,7 @@ check_installed() {
             fail "$what: registry $name is '$(value "$name")', expected '$expected'"
     done <<EOF
 DisplayName|REG_SZ Tramontília: Vale dos Ventos
-DisplayVersion|REG_SZ 1.5
+DisplayVersion|REG_SZ $version_text
 Publisher|REG_SZ Vurelio
 InstallLocation|REG_SZ $win_folder
 UninstallString|REG_SZ "$win_folder\\Desinstalar.exe" /uninstall

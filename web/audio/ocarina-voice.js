@@ -1,7 +1,7 @@
 // The ocarina's synthesised voice: one shared output bus with a short echo
 // (`ocaBus`, `ocarinaBus`) and one breathy note (`ocarinaTone`).
 
-import { soundOn, audioCtx } from './sfx.js';
+import { soundOn, audioCtx, musicVolume } from './sfx.js';
 
 const OCA_MASTER_GAIN = 0.9;
 const OCA_ECHO = { delay: 0.16, maxDelay: 1, feedback: 0.28, wet: 0.16 };
@@ -37,16 +37,17 @@ function ocarinaBus(ctx) {
 }
 
 export function ocarinaTone(freq, dur, delaySec) {
-  if (!soundOn || !audioCtx) return;
+  if (!soundOn || !audioCtx || musicVolume <= 0) return;
   try {
     const ctx = audioCtx;
     const bus = ocarinaBus(ctx);
+    const peak = OCA_PEAK * musicVolume;
     const t0 = ctx.currentTime + (delaySec || 0);
     const end = t0 + dur + 0.05;
     const env = ctx.createGain();
     env.gain.setValueAtTime(OCA_SILENT, t0);
-    env.gain.exponentialRampToValueAtTime(OCA_PEAK, t0 + OCA_ATTACK);
-    env.gain.setValueAtTime(OCA_PEAK, t0 + Math.max(0.05, dur - OCA_RELEASE));
+    env.gain.exponentialRampToValueAtTime(peak, t0 + OCA_ATTACK);
+    env.gain.setValueAtTime(peak, t0 + Math.max(0.05, dur - OCA_RELEASE));
     env.gain.exponentialRampToValueAtTime(OCA_SILENT, t0 + dur);
     env.connect(bus.master);
     env.connect(bus.echo);
@@ -92,7 +93,7 @@ function addBreath(ctx, bus, freq, dur, t0) {
     band.frequency.setValueAtTime(2 * freq, t0);
     band.Q.setValueAtTime(OCA_BREATH.q, t0);
     const gain = ctx.createGain();
-    gain.gain.setValueAtTime(OCA_BREATH.gain, t0);
+    gain.gain.setValueAtTime(OCA_BREATH.gain * musicVolume, t0);
     gain.gain.exponentialRampToValueAtTime(OCA_SILENT, t0 + len);
     src.connect(band);
     band.connect(gain);

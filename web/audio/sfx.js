@@ -3,11 +3,24 @@
 
 export let soundOn = true;
 export let audioCtx = null;
+// The volumes of the settings, 0 to 1: the effects here, the music (the
+// ocarina) in its own voice. At 0 nothing is built, as with the sound off.
+export let effectsVolume = 1;
+export let musicVolume = 1;
 let audioFailed = false;
 
 // The sound switch of the menu: off, nothing plays and nothing is built.
 export function setSoundOn(on) {
   soundOn = !!on;
+}
+
+export function setVolumes(effects, music) {
+  effectsVolume = effects;
+  musicVolume = music;
+}
+
+function effectsSilent() {
+  return !soundOn || !audioCtx || effectsVolume <= 0;
 }
 
 // Each tone: [freq, dur, type, vol, slideTo (null: none), delay].
@@ -58,7 +71,7 @@ export function ensureAudio() {
 }
 
 function beep(freq, dur, type, vol, slideTo, delay) {
-  if (!soundOn || !audioCtx) return;
+  if (effectsSilent()) return;
   try {
     const t0 = audioCtx.currentTime + (delay || 0);
     const osc = audioCtx.createOscillator();
@@ -66,7 +79,7 @@ function beep(freq, dur, type, vol, slideTo, delay) {
     osc.type = type || 'sine';
     osc.frequency.setValueAtTime(freq, t0);
     if (slideTo !== undefined && slideTo !== null) osc.frequency.exponentialRampToValueAtTime(Math.max(30, slideTo), t0 + dur);
-    gain.gain.setValueAtTime(vol === undefined ? 0.06 : vol, t0);
+    gain.gain.setValueAtTime((vol === undefined ? 0.06 : vol) * effectsVolume, t0);
     gain.gain.exponentialRampToValueAtTime(0.0001, t0 + dur);
     osc.connect(gain);
     gain.connect(audioCtx.destination);
@@ -76,7 +89,7 @@ function beep(freq, dur, type, vol, slideTo, delay) {
 }
 
 function noiseSfx(dur, freq, vol) {
-  if (!soundOn || !audioCtx) return;
+  if (effectsSilent()) return;
   try {
     const now = audioCtx.currentTime;
     const length = Math.max(1, Math.floor(audioCtx.sampleRate * dur));
@@ -90,7 +103,7 @@ function noiseSfx(dur, freq, vol) {
     filter.frequency.setValueAtTime(freq, now);
     filter.frequency.exponentialRampToValueAtTime(Math.max(180, 0.35 * freq), now + dur);
     const gain = audioCtx.createGain();
-    gain.gain.setValueAtTime(vol, now);
+    gain.gain.setValueAtTime(vol * effectsVolume, now);
     gain.gain.exponentialRampToValueAtTime(0.0001, now + dur);
     src.connect(filter);
     filter.connect(gain);
@@ -100,7 +113,7 @@ function noiseSfx(dur, freq, vol) {
 }
 
 export function sfx(name) {
-  if (!soundOn || !audioCtx || !Object.prototype.hasOwnProperty.call(SFX, name)) return;
+  if (effectsSilent() || !Object.prototype.hasOwnProperty.call(SFX, name)) return;
   let effect = SFX[name];
   if (typeof effect === 'function') effect = effect();
   if (!Array.isArray(effect)) {

@@ -15,8 +15,10 @@ const SAVERS = [];
 let pollTimer = 0;
 
 // write() stores the current state; storage errors are write's to handle.
-export function makeSaver(write) {
-  const saver = { write, due: false, timer: 0, lastEnd: -Infinity, cost: 0 };
+// With dueOnExit it writes whenever the page goes, changed or not (a write
+// that went elsewhere may not have finished).
+export function makeSaver(write, dueOnExit = false) {
+  const saver = { write, due: false, timer: 0, lastEnd: -Infinity, cost: 0, dueOnExit };
   SAVERS.push(saver);
   return saver;
 }
@@ -30,13 +32,14 @@ export function scheduleSave(saver) {
   saver.timer = setTimeout(() => { saver.timer = 0; flushSave(saver); }, wait);
 }
 
-// Writes now what is pending, if anything.
-export function flushSave(saver) {
+// Writes now what is pending, if anything; leaving, as the page goes
+// (write(true)).
+export function flushSave(saver, leaving = false) {
   cancelSave(saver, true);
   if (!saver.due) return;
   saver.due = false;
   const start = performance.now();
-  saver.write();
+  saver.write(leaving);
   saver.lastEnd = performance.now();
   saver.cost = saver.lastEnd - start;
 }
@@ -60,10 +63,11 @@ function schedulePolled() {
   for (const saver of SAVERS) if (saver.polled) scheduleSave(saver);
 }
 
-function flushAllSaves() {
+// Every saver writes what it has now (the page goes, or hands the game over).
+export function flushAllSaves() {
   for (const saver of SAVERS) {
-    if (saver.polled) saver.due = true;
-    flushSave(saver);
+    if (saver.polled || saver.dueOnExit) saver.due = true;
+    flushSave(saver, true);
   }
 }
 

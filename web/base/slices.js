@@ -3,7 +3,8 @@
 // between them. Each `yield` marks a place where the work may pause; a
 // yielded promise (one that never rejects) pauses it until it resolves,
 // and the generator gets its value back. The same sequence also runs in
-// one go (`runAtOnce`).
+// one go (`runAtOnce`), or in one go that waits for its promises
+// (`runWaiting`).
 
 const SLICE_MS = 8;
 
@@ -72,5 +73,17 @@ export function runAtOnce(steps) {
   for (;;) {
     const r = steps.next();
     if (r.done) return r.value;
+  }
+}
+
+// Runs `steps` to its end, waiting for each promise it yields but never
+// pausing otherwise (no input comes between its steps); resolves with what
+// it returns.
+export async function runWaiting(steps) {
+  let value;
+  for (;;) {
+    const r = steps.next(value);
+    if (r.done) return r.value;
+    value = r.value && typeof r.value.then === 'function' ? await r.value : undefined;
   }
 }

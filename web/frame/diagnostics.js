@@ -27,7 +27,7 @@ import { INV_ORDER } from '../world/catalogue.js';
 import {
   loadedCount, loadedChunk, loadedChunks, updateLoadedChunk, markMeshDirty,
 } from '../world/chunks.js';
-import { edits, setBlock } from '../world/edits.js';
+import { editsCount, setBlock } from '../world/edits.js';
 import {
   groundHeight, getBlock, isSolidAt, waterDepthAt, waterSurfaceAt,
 } from '../world/voxels.js';
@@ -50,7 +50,7 @@ const TEST_HOOKS = {
       camMode,
       items: INV_ORDER.length,
       recipes: RECIPES.length,
-      edits: Object.keys(edits).length,
+      edits: editsCount(),
       quality,
       effQuality: effQuality(),
       realistic: realisticModOn(),

@@ -5,6 +5,7 @@
 // switching: the second chance and the lost context.
 
 import { $, ON_PAGE } from '../base/base.js';
+import { claimGame } from '../base/one-tab.js';
 import { flushSavesOnExit } from '../base/saving.js';
 import { runInSlices, runAtOnce } from '../base/slices.js';
 import { QUALITY_KEY, force2D, effQuality, setFallback2D, fallback2D } from '../base/settings.js';
@@ -14,6 +15,7 @@ import { updateCompact } from './layout.js';
 import { frame } from './loop.js';
 import { wireUI } from './menu.js';
 import { resetGame, newGameSteps } from './newgame.js';
+import { wireTabs } from './saved-game.js';
 import { loadMods, refreshEffMods, applyModEffects } from '../mods/model.js';
 import { mpSendBlock } from '../online/room-send.js';
 import { mp } from '../online/room-state.js';
@@ -23,12 +25,14 @@ import { updateHUD } from '../play/hud.js';
 import { giveItem } from '../play/inventory.js';
 import { setGameMode, setQuality } from '../play/modes.js';
 import { restoreProgress, setNewGameSequence } from '../play/progress.js';
+import { wireSaveNote } from '../play/save-note.js';
 import {
   atlasBeingPainted, atlasFromPicture, pagePaintedTiles, serveAtlas,
 } from '../render/atlas-worker.js';
 import { freeChunkBuffers } from '../render/chunk-buffers.js';
-import { initGLSteps, dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
+import { dropGL, noteGLFailure, uploadAtlas, gl } from '../render/gl.js';
 import { rebuildNextChunk } from '../render/mesher.js';
+import { initGLSteps } from '../render/start-gl.js';
 import { canvasSize } from '../scene/frame-render.js';
 import { ensureFallbackCanvas } from '../scene/map2d-canvas.js';
 import { spawnParticles, splashAt, spawnBubbles } from '../scene/particles.js';
@@ -37,6 +41,7 @@ import { setSimHooks } from '../sim/hooks.js';
 import { player } from '../sim/player.js';
 import { setChunkDropHook, followWith } from '../world/chunks.js';
 import { setLocalBlockHook } from '../world/edits.js';
+import { readStoredWorldAhead } from '../world/edits-store.js';
 import { spawnPos } from '../world/generation.js';
 
 const QUALITY_LEVELS = ['leve', 'bonito', 'ultra'];
@@ -51,8 +56,12 @@ export function init() {
   runInSlices(startUp(atlasBeingPainted()));
 }
 
-// The start, in order; it may pause at each yield.
+// The start, in order; it may pause at each yield. The stored world is
+// read, and the game claimed from other tabs, while the world is made;
+// nothing is written before this tab knows whether the game is its own.
 function* startUp(atlas) {
+  const claiming = claimGame();
+  readStoredWorldAhead();
   flushSavesOnExit();
   handDown();
   loadMods();
@@ -60,14 +69,17 @@ function* startUp(atlas) {
   yield* newGameSteps();
   applyModEffects(true);
   setGameMode('survival', false);
+  yield claiming;
   restoreProgress();
   setQuality(startQuality(), false, false);
   setTouchMode('mine');
   updateCompact();
   setupInput();
   wireUI();
+  wireSaveNote();
   updateHUD();
   releaseEarlyClicks();
+  wireTabs();
   yield;
   yield* startRenderer(atlas);
   requestAnimationFrame(frame);

@@ -6,6 +6,7 @@ import { ensureAudio, sfx, setSoundOn, soundOn } from '../audio/sfx.js';
 import { onClick, $ } from '../base/base.js';
 import { startGame, setPaused, paused } from '../base/clock.js';
 import { fallback2D, force2D } from '../base/settings.js';
+import { askPersistentStorage } from '../base/store.js';
 import { toast } from '../base/toast.js';
 import { leave2D } from './init.js';
 import { toggleRotate, updateCompact } from './layout.js';
@@ -20,28 +21,39 @@ import { wireChestPanel } from '../play/chest.js';
 import { updateContext } from '../play/context.js';
 import { openCraft, wireCraftPanel } from '../play/crafting.js';
 import { eatApple } from '../play/eating.js';
-import { wireGameFiles } from '../play/game-file.js';
+import { wireGameFiles, downloadGameFile } from '../play/game-file.js';
 import { selectBlock } from '../play/hud.js';
 import { addKeyAction } from '../play/keyboard.js';
 import { nextQuality, setGameMode } from '../play/modes.js';
+import { lockWanted } from '../play/mouse-lock.js';
 import {
   menuOpen, closeAllPanels, openMenu, openModePanel, toggleCamera, updateMenuStatus, answerConfirm,
-  PANEL_IDS, modsOpen, addMenuStatus,
+  PANEL_IDS, modsOpen, addMenuStatus, updatePauseBtn, askConfirm, answerConfirmExtra,
 } from '../play/panels.js';
 import { clearProgress } from '../play/progress.js';
 import { updateTocarBtn, updateLinkBtn } from '../play/quests.js';
+import { openSettings, wireSettingsPanel } from '../play/settings-panel.js';
 import { spawnParticles } from '../scene/particles.js';
 import { hasOcarina, setLink, isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';
-import { EDITS_KEY } from '../world/edits.js';
+import { saveEditsNow } from '../world/edits.js';
 
+// A new world costs the game: asked first, with a way to keep it in a file.
+const RESTART_TEXT = {
+  ask: 'Começar do zero? Você perde o mundo, a mochila e as estrelas deste jogo.',
+  yes: 'Sim',
+  no: 'Não',
+  file: '💾 Salvar jogo em arquivo',
+};
 const START_TOAST_QUEST = '👁 Primeira pessoa! Arraste para olhar. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
+// A desktop whose click will lock the mouse looks without dragging.
+const START_TOAST_QUEST_LOCK = '👁 Primeira pessoa! Clique no jogo para olhar com o mouse. 🎵 Missão: pegue o instrumento musical no pedestal, perto da casinha!';
 
 export function wireUI() {
   const CLICKS = {
     playBtn: pressPlay,
     helpBtn: showHelp,
-    restartBtn: restartWorld,
+    restartBtn: askRestart,
     rotateBtn: toggleRotate,
     rotateBtn2: toggleRotate,
     menuBtn: () => { ensureAudio(); if (menuOpen) closeAllPanels(); else openMenu(); },
@@ -56,6 +68,7 @@ export function wireUI() {
     linkBtn: toggleLink,
     soundBtn: toggleSound,
     pauseBtn: togglePause,
+    settingsBtn: openSettings,
     appleBtn: () => eatApple(),
     menuClose: closeAllPanels,
     craftClose: closeAllPanels,
@@ -63,8 +76,10 @@ export function wireUI() {
     modeClose: closeAllPanels,
     chestClose: closeAllPanels,
     modsClose: closeAllPanels,
+    settingsClose: closeAllPanels,
     confirmNo: closeAllPanels,
     confirmYes: answerConfirm,
+    confirmExtra: answerConfirmExtra,
   };
   for (const id of Object.keys(CLICKS)) onClick($(id), CLICKS[id]);
   // A click on the dimmed backdrop, not on the box inside it, closes.
@@ -83,6 +98,7 @@ export function wireUI() {
   wireModsPanel();
   wireModFiles();
   wireRoomControls();
+  wireSettingsPanel();
   addKeyAction('KeyN', () => (modsOpen ? closeAllPanels() : openMods()));
   addKeyAction('KeyV', () => toggleVoxelScatter());
   addMenuStatus(updateVoxelBtn);
@@ -92,13 +108,15 @@ export function wireUI() {
 
 function pressPlay() {
   ensureAudio();
+  askPersistentStorage();
   if (fallback2D && !force2D) leave2D();
   startGame();
   document.body.classList.add('playing');
   $('overlay').classList.add('hidden');
   updateTocarBtn();
   updateContext();
-  if (!hasOcarina) toast(START_TOAST_QUEST, 4600);
+  const locks = lockWanted() && !document.body.classList.contains('coarse');
+  if (!hasOcarina) toast(locks ? START_TOAST_QUEST_LOCK : START_TOAST_QUEST, 4600);
   else toast('🎮 Bom jogo, ' + playerName + '!', 2400);
   sfx('quest');
 }
@@ -109,11 +127,18 @@ function showHelp() {
   $('overlay').classList.remove('hidden');
 }
 
-// Mode, quality, mods and any room stay; the stored world and progress go.
+function askRestart() {
+  askConfirm(RESTART_TEXT.ask, RESTART_TEXT.yes, restartWorld, {
+    no: RESTART_TEXT.no, extra: { label: RESTART_TEXT.file, act: downloadGameFile },
+  });
+}
+
+// Mode, quality, mods and any room (and a game kept aside for it) stay;
+// the stored world and progress go.
 function restartWorld() {
-  try { localStorage.removeItem(EDITS_KEY); } catch (e) { /* nothing stored */ }
   clearProgress();
-  resetGame();
+  resetGame({});
+  saveEditsNow();
   toast('🌍 Mundo novo criado! O instrumento 🎵 está no pedestal de novo.', 3600);
   sfx('quest');
 }
@@ -136,7 +161,7 @@ function toggleSound() {
 
 function togglePause() {
   setPaused(!paused);
-  $('pauseBtn').textContent = paused ? '▶ Continuar' : '⏸ Pausar';
+  updatePauseBtn();
   toast(paused ? '⏸ Jogo pausado.' : '▶ Jogo continuando!', 2000);
   closeAllPanels();
 }

@@ -1,6 +1,7 @@
 // A whole new game: a fresh world with the saved edits put back (or, for a
-// game opened or brought back, the edits map given), then each subsystem's
-// own per-game state set back to its start, in this order.
+// game opened or brought back, the edits map given, or the maps given in
+// order), then each subsystem's own per-game state set back to its start,
+// in this order.
 
 import { runAtOnce } from '../base/slices.js';
 import { updateVoxelBtn } from '../mods/voxel-button.js';
@@ -29,7 +30,7 @@ export function resetGame(savedEdits) {
 // start of the page runs it in slices).
 export function* newGameSteps(savedEdits) {
   yield* buildWorldSteps(savedEdits !== undefined);
-  if (savedEdits !== undefined) loadEditsFrom(savedEdits);
+  if (savedEdits !== undefined) for (const map of [].concat(savedEdits)) loadEditsFrom(map);
   resetInventory();
   resetChest();
   resetNeeds();

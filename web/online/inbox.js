@@ -1,7 +1,7 @@
 // Incoming room data waits in one queue (`inbox`) and is read in slices of
 // a few milliseconds: a peer's flood of messages then costs the page its
 // messages' own work, spread between frames, never one long stall. A long
-// job (a welcome taken in slices) inboxHolds the queue until it is done, so that
+// job (a welcome taken in slices) holds the queue until it is done, so that
 // what came after it is read after it.
 
 const INBOX_SLICE_MS = 8;
@@ -78,7 +78,7 @@ function wakeBudget(waitedMs) {
 }
 
 // The next slice of a long wake-up: a message to ourselves, which a hidden
-// page does not hold back as it inboxHolds its timers.
+// page does not hold back as it holds its timers.
 function readSoon() {
   if (typeof MessageChannel !== 'function') { askToRead(); return; }
   if (!inboxChannel) {

@@ -18,22 +18,22 @@ const HOST_QUIET_MS = 6000;
 const ICE_ALIVE = ['new', 'checking', 'connected', 'completed'];
 
 // connection -> { watchedAt, opened, lostSince, shownAt, shown, speaks }
-const watched = new WeakMap();
+const watchedConns = new WeakMap();
 
 export function watchConnection(conn) {
-  watched.set(conn, { watchedAt: performance.now(), opened: false, lostSince: 0, shownAt: 0, shown: false, speaks: false });
+  watchedConns.set(conn, { watchedAt: performance.now(), opened: false, lostSince: 0, shownAt: 0, shown: false, speaks: false });
 }
 
 // How long ago the connection was first watched (its join).
 export function connectionAge(conn, now) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   return w ? now - w.watchedAt : Infinity;
 }
 
 // True once the connection is closed, or its ICE failed or has been
 // disconnected for ICE_LOST_MS.
 export function connectionLost(conn, now) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   if (!w) return true;
   if (conn.open) w.opened = true;
   else if (w.opened) return true;
@@ -50,18 +50,18 @@ export function connectionLost(conn, now) {
 
 // The other side said it speaks at least once a second.
 export function noteSpeaks(conn) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   if (w) w.speaks = true;
 }
 
 // A member's hello starts its time to show itself; a position shows it.
 export function noteHello(conn) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   if (w) w.shownAt = performance.now();
 }
 
 export function noteShown(conn) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   if (!w) return;
   w.shownAt = performance.now();
   w.shown = true;
@@ -71,13 +71,13 @@ export function noteShown(conn) {
 // before its first position. A connection whose player left the room
 // (`inRoom` false) has no reason to stay.
 export function memberQuiet(conn, now, inRoom) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   if (!w) return true;
   if (inRoom && !w.speaks && w.shown) return false;
   return now - w.shownAt >= MEMBER_QUIET_MS;
 }
 
 export function hostQuiet(conn, now) {
-  const w = watched.get(conn);
+  const w = watchedConns.get(conn);
   return !!w && w.speaks && now - lastHeard(conn) >= HOST_QUIET_MS;
 }

@@ -130,9 +130,10 @@ export function takingWelcome() { return welcomeRoom !== null && welcomeRoom ===
 // the page is still in the room it came from.
 function* welcomeSteps(room, msg, release) {
   try {
-    const staged = { map: {}, cells: [], types: [] };
+    const staged = { map: {}, count: 0, cells: [], types: [] };
     let n = 0;
     for (const c of msg.edits) {
+      if (!Object.hasOwn(staged.map, c.key)) staged.count++;
       staged.map[c.key] = c.type;
       staged.cells.push(c.x, c.y, c.z);
       staged.types.push(c.type);
@@ -163,7 +164,7 @@ function enterRoomWorld(msg, staged) {
   buildWorld(true);
   const { cells, types } = staged;
   for (let i = 0; i < types.length; i++) setBlockRaw(cells[3 * i], cells[3 * i + 1], cells[3 * i + 2], types[i]);
-  takeRoomEdits(staged.map);
+  takeRoomEdits(staged.map, staged.count);
   markAllChunksDirty();
   clearRemotes();
   addRemote(HOST_KEY, HOST_NAME, 0);

@@ -8,7 +8,7 @@ import { packForSending, sendPacked } from './channel.js';
 import { playerName } from './room-box.js';
 import { wrapPhase } from './room-messages.js';
 import { mp } from './room-state.js';
-import { horizontalSpeed, WALKING_SPEED } from '../scene/player-view.js';
+import { horizontalSpeed, WALKING_SPEED } from '../scene/gait.js';
 import { isLink } from '../sim/instrument.js';
 import { player } from '../sim/player.js';
 import { formNow } from '../sim/water.js';

@@ -5,10 +5,13 @@
 import { $, onClick } from '../base/base.js';
 import { toast } from '../base/toast.js';
 import { shutConnection, guardConnection, gateOffers, receivingLong, destroyPeer } from './channel.js';
-import { goHome, updateHomeBtn, leftRoomText, keptGameText } from './kept-game.js';
+import {
+  goHome, updateHomeBtn, leftRoomText, hasKeptGame, keepOwnGameFirst, KEPT_TEXT,
+} from './kept-game.js';
 import {
   watchConnection, connectionLost, connectionAge, memberQuiet, hostQuiet,
 } from './liveness.js';
+import { peerJSLoaded } from './peerjs-source.js';
 import {
   mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, copyRoomCode,
 } from './room-box.js';
@@ -23,6 +26,9 @@ import {
   joinAsGuest, setJoinTimer, markLeaving, setRoomTick,
 } from './room-state.js';
 import { watchServerLink, checkServerLink, serverBack } from './server-link.js';
+import {
+  newRoomPeer, signalTrouble, signalLinkTrouble, showSignalServer,
+} from './signal-server.js';
 import { REMOTES_MAX, HOST_KEY, isRemote } from '../scene/remote-figures.js';
 
 const ROOM_ID_PREFIX = 'tramontilia-';
@@ -44,6 +50,7 @@ export function wireRoomControls() {
   onClick($('mpCopy'), copyRoomCode);
   onClick($('homeBtn'), goHome);
   updateHomeBtn();
+  showSignalServer();
   const code = $('mpCode');
   if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
 }
@@ -100,7 +107,7 @@ function creationFailed(err) {
     mpCreateRoom();
     return;
   }
-  mpStatus(ROOM_TEXT.createFailed);
+  mpStatus(signalTrouble(err) || ROOM_TEXT.createFailed);
   mpCleanup(false);
 }
 
@@ -124,7 +131,7 @@ export function mpJoinRoom() {
   });
   // Until the host's connection opens an error ends the attempt; then it
   // is the signalling server's, which the peer finds its way back to.
-  peer.on('error', () => { if (mp.peer === peer && !(mp.hostConn && mp.hostConn.open)) joinFailed(); });
+  peer.on('error', (err) => { if (mp.peer === peer && !(mp.hostConn && mp.hostConn.open)) joinFailed(err); });
   peer.on('connection', shutConnection);
   watchServerLink(peer, () => false);
 }
@@ -143,11 +150,17 @@ function connectToHost(peer, code) {
   startRoomTick();
 }
 
+// The own game is made ready to be kept first: a guest that cannot keep
+// it says no hello, so the room never announces it.
 function hostConnectionOpened(conn) {
-  endAttempt();
-  sendTo(conn, { t: 'hello', name: playerName, keepAlive: true });
-  showRoomBox(mp.code);
-  mpStatus(ROOM_TEXT.receiving);
+  keepOwnGameFirst().then((ready) => {
+    if (mp.hostConn !== conn) return;
+    endAttempt();
+    if (!ready) { mpStatus(KEPT_TEXT.cannotKeep); mpCleanup(false); return; }
+    sendTo(conn, { t: 'hello', name: playerName, keepAlive: true });
+    showRoomBox(mp.code);
+    mpStatus(ROOM_TEXT.receiving);
+  });
 }
 
 // A welcome still on its way (a large world on a slow link) is waited for.
@@ -157,15 +170,16 @@ function joinTimedOut(peer) {
     setJoinTimer(setTimeout(() => { if (mp.peer === peer) joinTimedOut(peer); }, WELCOME_GRACE_MS));
     return;
   }
-  mpStatus(ROOM_TEXT.notFound);
+  // Still connecting: the server knew the room, the pages found no way to each other.
+  mpStatus((mp.connecting && signalLinkTrouble()) || ROOM_TEXT.notFound);
   mpCleanup(false);
 }
 
 // Before the welcome any peer error ends the attempt; after it, none does.
-function joinFailed() {
+function joinFailed(err) {
   endAttempt();
   if (mp.myId) return;
-  mpStatus(ROOM_TEXT.joinFailed);
+  mpStatus(signalTrouble(err) || ROOM_TEXT.joinFailed);
   mpCleanup(false);
 }
 
@@ -212,7 +226,7 @@ export function mpLeaveRoom() {
   markLeaving();
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
-  toast(leftRoomText(), keptGameText() ? 4200 : 2600);
+  toast(leftRoomText(), hasKeptGame() ? 4200 : 2600);
 }
 
 function startRoomTick() {
@@ -242,8 +256,6 @@ function checkGuests(now) {
   }
 }
 
-function peerJSLoaded() { return typeof window.Peer === 'function'; }
-
 function roomPeerId(code) { return ROOM_ID_PREFIX + code.toLowerCase(); }
 
 function drawRoomCode() {
@@ -252,11 +264,11 @@ function drawRoomCode() {
   return code;
 }
 
-// The library's defaults: its public signalling service, no options.
+// On the signalling server the address chose, else the library's public one.
 function newPeer(id) {
   let peer = null;
   try {
-    peer = id === undefined ? new window.Peer() : new window.Peer(id);
+    peer = newRoomPeer(id);
   } catch (e) { /* no peer: the attempt fails */ }
   setPeer(peer);
   return peer;

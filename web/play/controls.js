@@ -1,13 +1,16 @@
 // The input's set-up; the held state itself is in the simulation's input.js.
-// `setupInput` installs every handler once, `setTouchMode` picks what the
-// touch action button does, `bindHold` makes a hold button. The handlers live in keyboard.js, pointer.js, touch.js and
-// gamepad.js.
+// `setupInput` reads the player's settings and installs every handler once,
+// `setTouchMode` picks what the touch action button does, `bindHold` makes a
+// hold button. The handlers live in keyboard.js, pointer.js (with the locked
+// mouse of mouse-lock.js), touch.js and gamepad.js.
 
 import { $ } from '../base/base.js';
 import { started, paused, sleeping } from '../base/clock.js';
+import { buildHotbar } from './hud.js';
 import { setupKeyboard } from './keyboard.js';
 import { anyPanelOpen } from './panels.js';
 import { setupCanvasPointer } from './pointer.js';
+import { loadSettings } from './settings-panel.js';
 import { setupTouchControls } from './touch.js';
 import { keyState, heldState } from '../sim/input.js';
 
@@ -16,6 +19,8 @@ export let touchMode = 'mine';
 export function setupInput() {
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   if (coarse || 'ontouchstart' in window) document.body.classList.add('coarse');
+  loadSettings();
+  buildHotbar();
   setupKeyboard();
   setupCanvasPointer();
   setupTouchControls();

@@ -17,8 +17,8 @@ import { stars } from './quests.js';
 const GAME_FILE_FORMAT = 'tramontilia-jogo';
 const GAME_FILE_VERSION = 1;
 const GAME_FILE_EXT = '.tramontilia';
-// Far above the edits any browser's storage can keep for a game.
-const GAME_FILE_MAX = 8 * 1024 * 1024;
+// A world with every cell edited by the longest block key takes 28 MB.
+const GAME_FILE_MAX = 32 * 1024 * 1024;
 // A damaged game file still names its format near its start.
 const FORMAT_LOOKUP_CHARS = 200;
 const FILE_NAME_SHOWN = 60;
@@ -74,16 +74,23 @@ function gameFileName() {
 // The menu closes, so that the toast is seen.
 function saveGameFile() {
   closeAllPanels();
+  downloadGameFile();
+}
+
+// The download alone (a question that offers it stays open); true when
+// the file was handed to the browser.
+export function downloadGameFile() {
   const name = gameFileName();
   try {
     downloadBlob(new Blob([gameFileText()], { type: 'application/octet-stream' }), name);
   } catch (e) {
     toast(GAME_FILE_TEXT.saveFailed, 3200);
     sfx('error');
-    return;
+    return false;
   }
   toast('💾 Jogo salvo no arquivo ' + name + '! Para continuar aqui ou em outro computador: ☰ MENU → 📂 Abrir jogo de arquivo.', 5200);
   sfx('quest');
+  return true;
 }
 
 // The file's text as a game ready to open ({ game }), or why not ({ error }).
@@ -129,11 +136,12 @@ function refuseGameFile(error) {
 }
 
 // Asked again: a room may have begun while the question was up.
-function takeGame(game) {
+async function takeGame(game) {
   if (gameOpenRefusal()) { refuseGameFile(); return; }
-  const stored = replaceGame(game);
+  const storing = replaceGame(game);
   const notes = Object.keys(GAME_FILE_PARTS).map((name) => GAME_FILE_PARTS[name].take(game.parts[name])).filter(Boolean);
   const opened = '📂 Jogo aberto do arquivo! Dia ' + day + ' · ⭐ ' + stars + '. Bom jogo!';
+  const stored = await storing;
   toast([stored ? opened : GAME_FILE_TEXT.notStored].concat(notes).join(' '), stored && !notes.length ? 3600 : 6000);
   sfx('quest');
 }

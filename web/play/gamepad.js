@@ -1,6 +1,7 @@
 // The gamepad (`readGamepad`): one poll per simulation step, a per-axis dead
-// zone, the right stick looks, held buttons for the player step and
-// breaking, and one-shot actions on the press edge.
+// zone, the right stick looks (at the look speed and vertical sense of the
+// settings), held buttons for the player step and breaking, and one-shot
+// actions on the press edge.
 
 import { $ } from '../base/base.js';
 import { started } from '../base/clock.js';
@@ -11,6 +12,7 @@ import { playing } from './controls.js';
 import { openCraft } from './crafting.js';
 import { eatApple } from './eating.js';
 import { craftOpen, closeAllPanels, menuOpen, openMenu } from './panels.js';
+import { settings } from './settings-record.js';
 import { drinkWater } from './survival.js';
 import { turnCamera } from '../sim/look.js';
 
@@ -46,7 +48,8 @@ export function readGamepad() {
     return Math.abs(v) < PAD_DEAD_ZONE ? 0 : v;
   };
   if (playing()) {
-    turnCamera(-axis(2) * PAD_YAW_SPEED, axis(3) * PAD_PITCH_SPEED);
+    const speed = settings.lookPad, pitchSign = settings.invertY ? -1 : 1;
+    turnCamera(-axis(2) * PAD_YAW_SPEED * speed, pitchSign * axis(3) * PAD_PITCH_SPEED * speed);
   }
   const flying = flyingMode();
   padState = {

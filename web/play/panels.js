@@ -1,11 +1,11 @@
-// The one-panel rule: the eight modal panels and their flags, opening and
+// The one-panel rule: the nine modal panels and their flags, opening and
 // closing (a panel opens at its top), panels' status lines brought into
 // view, the question that asks before a game is replaced (askConfirm), the
-// menu with its status line, and the camera switch.
+// menu with its status line, the menu that pauses (Esc), and the camera switch.
 
 import { sfx } from '../audio/sfx.js';
 import { $ } from '../base/base.js';
-import { day } from '../base/clock.js';
+import { day, paused, setPaused } from '../base/clock.js';
 import { gameMode } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { updateContext } from './context.js';
@@ -17,7 +17,7 @@ import { camMode, switchCamMode } from '../sim/look.js';
 import { formNow } from '../sim/water.js';
 import { loadedChunk, loadedCount } from '../world/chunks.js';
 
-export const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel', 'confirmPanel'];
+export const PANEL_IDS = ['menuPanel', 'craftPanel', 'invPanel', 'modePanel', 'chestPanel', 'modsPanel', 'ocarinaPanel', 'confirmPanel', 'settingsPanel'];
 const PANEL_SCROLLERS = '.craft-box, .panel';   // the boxes inside a panel that scroll
 const REVEAL_MARGIN = 8;                          // pixels kept around a line brought into view
 
@@ -29,27 +29,50 @@ let chestOpen = false;
 export let modsOpen = false;
 export let ocarinaOpen = false;
 let confirmOpen = false;
-// What the confirmation's yes does; closing the panel any other way forgets it.
+let settingsOpen = false;
+// The menu opened with Esc paused the game; it stays paused through the
+// panels opened from there, and runs on once they are all closed.
+let menuPaused = false;
+// Told whenever a panel opens (the locked mouse lets go, so the panel can be clicked).
+const panelOpenHooks = [];
+// What the confirmation's yes (and its third button, when it has one)
+// does; closing the panel any other way forgets it.
 let confirmAction = null;
+let confirmExtraAction = null;
+const CONFIRM_NO = '✖ Cancelar';
 
 export function anyPanelOpen() {
-  return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen || confirmOpen;
+  return menuOpen || craftOpen || invOpen || modeOpen || chestOpen || modsOpen || ocarinaOpen || confirmOpen || settingsOpen;
 }
 
 export function closeAllPanels() {
-  menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = confirmOpen = false;
-  confirmAction = null;
+  closePanels(true);
+}
+
+function closePanels(resume) {
+  menuOpen = craftOpen = invOpen = modeOpen = chestOpen = modsOpen = ocarinaOpen = confirmOpen = settingsOpen = false;
+  confirmAction = confirmExtraAction = null;
   for (const id of PANEL_IDS) { const el = $(id); if (el) el.classList.add('hidden'); }
+  if (resume && menuPaused) {
+    menuPaused = false;
+    setPaused(false);
+    updatePauseBtn();
+  }
   updateContext();
+}
+
+export function onPanelOpen(fn) {
+  panelOpenHooks.push(fn);
 }
 
 // Closes whatever is open first, so at most one panel is ever visible.
 export function openPanel(id) {
-  closeAllPanels();
+  closePanels(false);
   const panel = $(id);
   panel.classList.remove('hidden');
   for (const box of panel.querySelectorAll(PANEL_SCROLLERS)) box.scrollTop = 0;
   markPanelOpen(id);
+  for (const fn of panelOpenHooks) fn();
 }
 
 // Scrolls the panel box holding el (and only that box) until el shows.
@@ -78,16 +101,24 @@ function markPanelOpen(id) {
     case 'modsPanel': modsOpen = true; break;
     case 'ocarinaPanel': ocarinaOpen = true; break;
     case 'confirmPanel': confirmOpen = true; break;
+    case 'settingsPanel': settingsOpen = true; break;
   }
 }
 
 // Asks before something that cannot be undone: the question, the yes
 // button's label, and what yes does. Cancel, Esc and the backdrop say no.
-export function askConfirm(question, yesLabel, onYes) {
+// Options: `no`, the cancel button's label; `extra`, { label, act } for a
+// third button that acts and leaves the question up.
+export function askConfirm(question, yesLabel, onYes, options = {}) {
   openPanel('confirmPanel');
   $('confirmText').textContent = question;
   $('confirmYes').textContent = yesLabel;
+  $('confirmNo').textContent = options.no || CONFIRM_NO;
+  const extra = $('confirmExtra');
+  extra.classList.toggle('hidden', !options.extra);
+  extra.textContent = options.extra ? options.extra.label : '';
   confirmAction = onYes;
+  confirmExtraAction = options.extra ? options.extra.act : null;
 }
 
 export function answerConfirm() {
@@ -96,10 +127,28 @@ export function answerConfirm() {
   if (act) act();
 }
 
+export function answerConfirmExtra() {
+  if (confirmExtraAction) confirmExtraAction();
+}
+
 export function openMenu() {
   openPanel('menuPanel');
   updateMenuStatus();
   updateHUD();
+}
+
+// Esc in play: the menu, with the game paused until it closes (unless the
+// player had paused it already).
+export function openPauseMenu() {
+  openMenu();
+  if (paused) return;
+  setPaused(true);
+  menuPaused = true;
+  updatePauseBtn();
+}
+
+export function updatePauseBtn() {
+  $('pauseBtn').textContent = paused ? '▶ Continuar' : '⏸ Pausar';
 }
 
 export function openModePanel() {

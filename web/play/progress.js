@@ -2,12 +2,15 @@
 // would otherwise lose (backpack, tools, hand, stars and quests, day and
 // hour, needs, game mode, the instrument, the chest, place and heading).
 // Stored under PROGRESS_KEY a moment after it changes and whenever the page
-// goes, read back once at start-up (restoreProgress). normalizeProgress is
-// the one door for stored or filed progress: a bad field gets its new-game
-// value and the rest is kept.
+// goes (by the tab that holds the game; a refusal is told), read back at
+// start-up and when the game comes from another tab (restoreProgress).
+// normalizeProgress is the one door for stored or filed progress: a bad
+// field gets its new-game value and the rest is kept.
 
 import { isPlainObject, numberIn, wrapAngle } from '../base/base.js';
 import { day, hour, START_HOUR } from '../base/clock.js';
+import { holdsGame } from '../base/one-tab.js';
+import { noteSaved } from '../base/save-trouble.js';
 import { makeSaver, pollSaver, cancelSave } from '../base/saving.js';
 import { gameMode, START_MODE } from '../base/settings.js';
 import { chestCount, START_CHEST_COUNT, restoreChest } from './chest.js';
@@ -187,17 +190,20 @@ export function parseOrNull(text) {
   }
 }
 
-// True when the current progress is stored (or was already).
+// True when the current progress is stored (or was already, or another tab
+// holds the game). A refusal is told to the player.
 function writeProgress() {
-  if (!progressRestored) return true;
+  if (!progressRestored || !holdsGame) return true;
   const text = JSON.stringify(collectProgress());
   if (text === progressText) return true;
   try {
     localStorage.setItem(PROGRESS_KEY, text);
   } catch (e) {
+    noteSaved('progresso', false);
     return false;
   }
   progressText = text;
+  noteSaved('progresso', true);
   return true;
 }
 
@@ -209,7 +215,9 @@ function saveProgressNow() {
 // A new game: the stored progress goes; the fresh one is written soon after.
 export function clearProgress() {
   cancelSave(progressSaver);
-  try { localStorage.removeItem(PROGRESS_KEY); } catch (e) { /* nothing stored */ }
+  if (holdsGame) {
+    try { localStorage.removeItem(PROGRESS_KEY); } catch (e) { /* nothing stored */ }
+  }
   progressText = '';
 }
 
@@ -233,11 +241,13 @@ export function setNewGameSequence(fn) {
 }
 
 // Another game in place of this one (an opened file, the kept world): its
-// world and its checked progress, both stored at once. False when storage
-// would not take them: the game then lasts only until the page closes.
-export function replaceGame(game) {
+// world (an edits map, or maps in the order to apply them) and its checked
+// progress, both stored at once, the world by storeWorld (the whole of it
+// unless told). Resolves with false when storage would not take them: the
+// game then lasts only until the page closes.
+export function replaceGame(game, storeWorld = saveEditsNow) {
   newGameWith(game.edits);
   applyProgress(game.progress);
-  const worldStored = saveEditsNow();
-  return saveProgressNow() && worldStored;
+  const progressStored = saveProgressNow();
+  return storeWorld().then((worldStored) => worldStored && progressStored);
 }

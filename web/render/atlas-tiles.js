@@ -1,13 +1,34 @@
-// The recipe of every atlas tile: the 36 base tiles by name, and the rule
-// table that picks a recipe for each catalogue block (`catalogueTileRecipe`).
+// Every atlas tile: which is where (`TILE`, tile name → number), the recipe
+// of the 36 base tiles by name, and the rule table that picks a recipe for
+// each catalogue block (`catalogueTileRecipe`).
 
 import { hash2 } from '../base/base.js';
 import {
   grain, speckle, rgba, dirtLike, stoneLike, bark, rings, leaves, planks, white, strokeCubic, ore,
   cobble, black, strokeSquare, strokeLine, fillRect, weave, bricks, fillDisc, glassTile,
-  strokeQuadratic, cracks, bevel, fillEllipse, fillPolygon, shade, strokePolygon, desat, TILE,
-} from './atlas.js';
+  strokeQuadratic, cracks, bevel, fillEllipse, fillPolygon, shade, strokePolygon, desat,
+} from './atlas-paint.js';
+import { BLOCK_DEFS } from '../world/blocks.js';
 import { ITEM_COLOR } from '../world/catalogue.js';
+
+export const BASE_TILE_NAMES = [
+  'grassTop', 'grassSide', 'dirt', 'stone', 'logSide', 'logTop', 'leaves', 'plank', 'sand', 'water',
+  'coal', 'gold', 'bedrock', 'tableTop', 'tableSide', 'chest', 'bedTop', 'bedSide', 'brick', 'white',
+  'torch', 'cobble', 'glass', 'bricks', 'wool', 'furnace', 'door', 'fence', 'slab', 'stairs',
+  'bookshelf', 'ironore', 'diamondore', 'emeraldore', 'redstoneore', 'quartzore',
+];
+
+// Base tiles, then one per catalogue block, then the tops of the catalogue logs.
+export const TILE = buildTileMap();
+
+function buildTileMap() {
+  const map = {};
+  let n = 0;
+  for (const name of BASE_TILE_NAMES) map[name] = n++;
+  for (const row of BLOCK_DEFS) map[row[0]] = n++;
+  for (const row of BLOCK_DEFS) if (row[0].endsWith('log')) map[row[0] + 'Top'] = n++;
+  return map;
+}
 
 const BOOK_COLOURS = ['#c1272d', '#2b50c8', '#2e8b3a', '#ffd23f', '#9333ea', '#f4842c', '#14b8a6'];
 const GRASS_FRINGE_TOP = 9;    // the grass side's ragged edge hangs 9 units down,

@@ -1,22 +1,25 @@
-// The WebGL context and its program: `canvas`, `gl`, `prog`, `glDiag`,
-// `dynBuf`; `probeGL`, `initGL`, `buildProgram`, and the GPU buffer records
-// ({vbo, ibo, count, big, vao}) with `makeBuffer`, `uploadBuffer`, `drawBuffer`.
+// The WebGL context and its programs: `canvas`, `gl`, `glDiag`, `prog` (the
+// main program in use, one of a cache built per context, see programs.js)
+// with `useMainProgram`; `initContextSteps` (probe, the game's context, its
+// first program and fixed state); the atlas texture; and the GPU buffer
+// records ({vbo, ibo, count, big, vao}) with `makeBuffer`, `uploadBuffer`,
+// `drawBuffer`. The whole start of 3D is start-gl.js's `initGL`.
 
 import { $ } from '../base/base.js';
 import { force2D } from '../base/settings.js';
-import { runAtOnce } from '../base/slices.js';
-import { atlasFromPicture } from './atlas-worker.js';
-import { renewChunkBuffers } from './chunk-buffers.js';
+import { toast } from '../base/toast.js';
 import { VERTEX_FLOATS } from './meshbuilder.js';
-import { VS, FS } from './shader.js';
-import { dropShadow } from './shadow.js';
+import { buildProgram, programFrom } from './programs.js';
+import { ATTRIBUTES, switchesKey } from './shader.js';
 
 export let canvas = null;
 export let gl = null;
 export let prog = null;
 export let glDiag = '';
 export let dynBuf = null;
-export let glGeneration = 0; // counts successful initGL calls: buffers of an older one are stale
+export let glGeneration = 0; // counts contexts made ready: buffers of an older one are stale
+// The main programs of the current context by their switches (see programs.js).
+let programCache = new Map();
 
 const GL_TYPES = ['webgl', 'experimental-webgl', 'webgl2'];
 const GL_ATTR_SETS = [
@@ -24,14 +27,8 @@ const GL_ATTR_SETS = [
   { antialias: false, alpha: false },
   null, // the browser's defaults
 ];
-const PROG_ATTRIBS = ['aPos', 'aUV', 'aCol', 'aLight'];
-const PROG_UNIFORMS = [
-  'uMVP', 'uShadowMVP', 'uTex', 'uAmbient', 'uFogColor', 'uFogNear', 'uFogFar', 'uTime', 'uBlockMode',
-  'uWaterMode', 'uWaterQuality', 'uUnderwater', 'uUltra', 'uShadowOn', 'uDay', 'uSunDir', 'uCamPos',
-  'uShadowMap', 'uWet', 'uRain', 'uRes', 'uShadowRes',
-];
 export const VERTEX_BYTES = VERTEX_FLOATS * 4;
-const CHUNK_BUFFERS = 9; // spare buffers per free list: the whole window
+const ATTRIBUTE_OFFSETS = { aPos: [3, 0], aUV: [2, 12], aCol: [4, 20], aLight: [1, 36] }; // floats, byte offset
 const MAX_SHORT_INDICES = 60000; // first 10000 quads: their vertices stay below 40000
 
 // ---- context -----------------------------------------------------------------
@@ -59,8 +56,9 @@ function getContextSafe(cv, type, attrs) {
 }
 
 // Tries every type/attribute pair on a throw-away canvas, so the game's
-// canvas is never locked to a context type that turns out not to work.
-function probeGL() {
+// canvas is never locked to a context type that turns out not to work. The
+// program built there is the one the first frame needs.
+function probeGL(switches) {
   const notes = [];
   for (const type of GL_TYPES) {
     for (let set = 0; set < GL_ATTR_SETS.length; set++) {
@@ -70,7 +68,7 @@ function probeGL() {
       const g = getContextSafe(test, type, GL_ATTR_SETS[set]);
       if (!g) { notes.push(type + '/' + set + ':null'); continue; }
       try {
-        buildProgram(g);
+        buildProgram(g, switches);
       } catch (e) {
         notes.push(type + '/' + set + ':' + String(e && e.message || e).slice(0, 90));
         continue;
@@ -94,44 +92,15 @@ function rendererName(g) {
   }
 }
 
-export function compileShaderOn(g, type, src) {
-  const sh = g.createShader(type);
-  g.shaderSource(sh, src);
-  g.compileShader(sh);
-  if (!g.getShaderParameter(sh, g.COMPILE_STATUS)) {
-    const log = g.getShaderInfoLog(sh) || 'shader';
-    g.deleteShader(sh);
-    throw new Error((type === g.VERTEX_SHADER ? 'VS:' : 'FS:') + log.slice(0, 120));
-  }
-  return sh;
-}
-
-function buildProgram(g) {
-  const vs = compileShaderOn(g, g.VERTEX_SHADER, VS);
-  const fs = compileShaderOn(g, g.FRAGMENT_SHADER, FS);
-  const p = g.createProgram();
-  g.attachShader(p, vs);
-  g.attachShader(p, fs);
-  g.linkProgram(p);
-  if (!g.getProgramParameter(p, g.LINK_STATUS)) {
-    throw new Error('LINK:' + String(g.getProgramInfoLog(p) || '').slice(0, 140));
-  }
-  return p;
-}
-
-// size: the drawing buffer's first { w, h }, set before the context is made
-// (resizing it afterwards costs software WebGL more than making it).
-// atlasLater: the atlas is being painted aside and comes through
-// uploadAtlas before the first frame; else it is painted here and now.
-export function initGL(size, atlasLater) {
-  return runAtOnce(initGLSteps(size, atlasLater));
-}
-
-// initGL as a sequence that pauses between the probe and the game's own
-// context (making a context is the costly part of each).
-export function* initGLSteps(size, atlasLater) {
+// The probe, then the game canvas's own context with the first program
+// (switches: those of the first frame's opaque pass) and the fixed state;
+// false with glDiag saying why. size: the drawing buffer's first { w, h },
+// set before the context is made (resizing it afterwards costs software
+// WebGL more than making it). It pauses between the probe and the game's
+// own context (making a context is the costly part of each).
+export function* initContextSteps(size, switches) {
   if (force2D) { glDiag = 'forcado ?semwebgl=1'; gl = null; return false; }
-  const found = probeGL();
+  const found = probeGL(switches);
   if (!found) { gl = null; return false; }
   yield;
   // The game canvas gets the first type and attributes that worked on the probe.
@@ -141,35 +110,58 @@ export function* initGLSteps(size, atlasLater) {
   if (!g) { glDiag += ' | canvas-do-jogo:null'; gl = null; return false; }
   let p;
   try {
-    p = buildProgram(g);
+    p = buildProgram(g, switches);
   } catch (e) {
     glDiag += ' | ' + String(e && e.message || e).slice(0, 120);
     gl = null;
     return false;
   }
   gl = g;
-  // The program in use, with its attribute and uniform locations looked up once.
+  // This context's programs, the first one among them.
+  programCache = new Map([[switchesKey(switches), p]]);
   prog = p;
   gl.useProgram(prog);
-  prog.attrib = {};
-  for (const name of PROG_ATTRIBS) prog.attrib[name] = gl.getAttribLocation(prog, name);
-  prog.uni = {};
-  for (const name of PROG_UNIFORMS) prog.uni[name] = gl.getUniformLocation(prog, name);
   gl.uintIndices = !!(typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext)
     || !!gl.getExtension('OES_element_index_uint');
-  dropShadow();
-  if (!atlasLater) uploadAtlas(atlasFromPicture(null));
   // Depth test and alpha blending on, no face culling.
   gl.enable(gl.DEPTH_TEST);
   gl.depthFunc(gl.LEQUAL);
   gl.enable(gl.BLEND);
   gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
   gl.disable(gl.CULL_FACE);
-  // Fresh spare buffers; every loaded chunk is meshed again into this context.
-  renewChunkBuffers(CHUNK_BUFFERS);
   dynBuf = makeBuffer();
   glGeneration++;
   return true;
+}
+
+// Makes the main program with these switches the one in use (built when
+// first needed; one that cannot be built is noted in glDiag once and drawn
+// with the nearest simpler one, and the player hears of it once) and returns it.
+export function useMainProgram(switches) {
+  // A lost context draws nothing until it is dropped: nothing is built in
+  // it, and nothing failing there counts against a program.
+  if (gl.isContextLost()) return prog;
+  const p = programFrom(gl, programCache, switches, noteProgramFailure);
+  if (p !== prog) {
+    prog = p;
+    gl.useProgram(p);
+  }
+  return p;
+}
+
+// Builds the main programs with these switches now, unless built already.
+export function prepareMainPrograms(list) {
+  if (gl.isContextLost()) return;
+  for (const switches of list) programFrom(gl, programCache, switches, noteProgramFailure);
+}
+
+let programFailureTold = false;
+
+function noteProgramFailure(message) {
+  noteGLFailure(message.slice(0, 120));
+  if (programFailureTold) return;
+  programFailureTold = true;
+  toast('🌟 Seu aparelho não consegue desenhar esse visual inteirinho — mostrei o mais bonito que ele aguenta!', 5200);
 }
 
 // The atlas texture, with its mip levels, from the painted atlas canvas.
@@ -259,19 +251,14 @@ function findVertexArrays(g) {
   return ext ? { create: () => ext.createVertexArrayOES(), bind: (v) => ext.bindVertexArrayOES(v) } : null;
 }
 
-// The buffer's vertices as the program's four attributes, and its indices.
+// The buffer's vertices as the four attributes, at the locations every
+// main program binds them to, and its indices.
 function bindLayout(buf) {
-  const a = prog.attrib;
   gl.bindBuffer(gl.ARRAY_BUFFER, buf.vbo);
   gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, buf.ibo);
-  vertexAttrib(a.aPos, 3, 0);
-  vertexAttrib(a.aUV, 2, 12);
-  vertexAttrib(a.aCol, 4, 20);
-  vertexAttrib(a.aLight, 1, 36);
-}
-
-function vertexAttrib(loc, size, offset) {
-  if (loc < 0) return;
-  gl.enableVertexAttribArray(loc);
-  gl.vertexAttribPointer(loc, size, gl.FLOAT, false, VERTEX_BYTES, offset);
+  ATTRIBUTES.forEach((name, loc) => {
+    const [size, offset] = ATTRIBUTE_OFFSETS[name];
+    gl.enableVertexAttribArray(loc);
+    gl.vertexAttribPointer(loc, size, gl.FLOAT, false, VERTEX_BYTES, offset);
+  });
 }

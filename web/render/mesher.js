@@ -4,7 +4,7 @@
 
 import { hash3, hash2 } from '../base/base.js';
 import { effQuality } from '../base/settings.js';
-import { TILE } from './atlas.js';
+import { TILE } from './atlas-tiles.js';
 import { takeChunkBuffer } from './chunk-buffers.js';
 import { uploadBuffer } from './gl.js';
 import { MeshBuilder } from './meshbuilder.js';

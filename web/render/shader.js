@@ -1,8 +1,29 @@
-// The one program that draws the 3D view: vertex source `VS` and fragment
-// source `FS`. Vertex alpha and light double as material tags:
+// The shader text that draws the 3D view: vertex source `VS`, fragment
+// source `FS`, and `shaderSources(switches)`, the two with one program's
+// compile-time switches defined at their head. Every quality level (and its
+// water pass, and the opaque chunks' pass with sun shadows) is a program of
+// its own, so that a fragment runs only the paths its level draws:
+//   WATER_QUALITY  q, a float: 0 in "leve", 1 in "bonito", 2 in "ultra"
+//   ULTRA          1 for the ultra look ("ultra", or the realistic mod)
+//   WATER_PASS     1 while the chunks' water is drawn
+//   SHADOWS        1 when the sun's shadow map is read (opaque chunks, "ultra")
+//   BLOCK_MODE     the mods' block colouring: 0 none, 1 rainbow, 2 candy
+//   SKY            1 for the sky backdrop: its tile is plain white and its
+//                  alpha never low, so neither is read nor tested
+// Vertex alpha and light double as material tags:
 //   alpha 1 plain surface (rainbow/candy apply), 0.97 foliage (sways, opaque
 //   in ultra), 0.80 / 0.62 / 0.54 shoreline top / open top / side of water;
 //   light > 0.99 in the water pass waves, > 0.97 is a top face, > 1.2 glows.
+
+// Attribute locations are bound before linking, the same in every program,
+// so a buffer's vertex layout serves them all.
+export const ATTRIBUTES = ['aPos', 'aUV', 'aCol', 'aLight'];
+// Every uniform a main program may read, by its type.
+export const UNIFORMS = {
+  uMVP: 'mat4', uShadowMVP: 'mat4', uTex: 'int', uShadowMap: 'int', uFogColor: 'vec3', uSunDir: 'vec3',
+  uCamPos: 'vec3', uRes: 'vec2', uAmbient: 'float', uFogNear: 'float', uFogFar: 'float', uTime: 'float',
+  uUnderwater: 'float', uDay: 'float', uWet: 'float', uRain: 'float', uShadowRes: 'float',
+};
 
 export const VS = `
 precision mediump float;
@@ -13,34 +34,40 @@ attribute float aLight;
 uniform mat4 uMVP;
 uniform mat4 uShadowMVP;
 uniform float uTime;
-uniform float uWaterMode;
-uniform float uWaterQuality;
-uniform float uUltra;
 uniform float uRain;
 varying vec2 vUV;
 varying vec4 vCol;
 varying float vLight;
 varying vec3 vPos;
 varying float vFog;
+#if SHADOWS
 varying vec4 vShadow;
+#endif
 
 void main() {
   vec3 p = aPos;
   float t = uTime;
-  if (uWaterMode > 0.5 && aLight > 0.99) {
-    float amp = mix(0.018, 0.045, uWaterQuality);
+#if WATER_PASS
+  if (aLight > 0.99) {
+    float amp = mix(0.018, 0.045, WATER_QUALITY);
     p.y += sin(1.7 * aPos.x + 2.1 * t) * amp + cos(2.3 * aPos.z - 1.7 * t) * amp
          + sin(3.7 * (aPos.x + aPos.z) - 3.1 * t) * amp * 0.6;
   }
-  if (uUltra > 0.5 && uWaterMode < 0.5 && aCol.a > 0.955 && aCol.a < 0.985) {
+#elif ULTRA
+  if (aCol.a > 0.955 && aCol.a < 0.985) {
     p.x += sin(t * (1.8 + 2.2 * uRain) + 0.7 * aPos.x + 0.9 * aPos.z) * (0.035 + 0.05 * uRain);
     p.z += cos(1.4 * t + 0.6 * aPos.z) * 0.025;
   }
+#endif
+#if !WATER_PASS
   vUV = aUV;
+#endif
   vCol = aCol;
   vLight = aLight;
   vPos = p;
+#if SHADOWS
   vShadow = uShadowMVP * vec4(p, 1.0);
+#endif
   gl_Position = uMVP * vec4(p, 1.0);
   vFog = gl_Position.w;
 }
@@ -55,12 +82,7 @@ uniform vec3 uFogColor;
 uniform float uFogNear;
 uniform float uFogFar;
 uniform float uTime;
-uniform float uBlockMode;
-uniform float uWaterMode;
-uniform float uWaterQuality;
 uniform float uUnderwater;
-uniform float uUltra;
-uniform float uShadowOn;
 uniform float uDay;
 uniform vec3 uSunDir;
 uniform vec3 uCamPos;
@@ -73,13 +95,16 @@ varying vec4 vCol;
 varying float vLight;
 varying vec3 vPos;
 varying float vFog;
+#if SHADOWS
 varying vec4 vShadow;
+#endif
 
 vec3 hsv(float h, float s, float v) {
   vec3 k = clamp(abs(mod(h * 6.0 + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0);
   return v * mix(vec3(1.0), k, s);
 }
 
+#if SHADOWS
 float unpackDepth(vec4 c) {
   return c.r + c.g / 255.0 + c.b / 65025.0 + c.a / 16581375.0;
 }
@@ -97,65 +122,78 @@ float shadowFactor() {
   }
   return mix(0.36, 1.0, lit / 9.0);
 }
+#endif
 
 float lum3(vec4 c) { return (c.r + c.g + c.b) * 0.333; }
 
 void main() {
-  vec4 tex = texture2D(uTex, vUV);
-  vec3 col = tex.rgb * vCol.rgb;
   float t = uTime;
-  float q = uWaterQuality;
   float x = vPos.x, y = vPos.y, z = vPos.z;
-  bool water = uWaterMode > 0.5;
   float light = vLight;
 
+#if WATER_PASS
+  // Water takes neither colour nor alpha from the atlas.
+  float wave = sin(2.2 * x + 2.4 * t) + sin(2.9 * z - 1.9 * t) + sin(1.25 * (x + z) + 1.2 * t);
+  float sparkle = pow(max(0.0, wave / 3.0), mix(3.0, 7.0, WATER_QUALITY));
+  vec3 col = mix(vec3(0.08, 0.32, 0.52), vec3(0.25, 0.55, 0.72), clamp(0.45 + 0.13 * wave + 0.18 * vCol.r, 0.0, 1.0));
+  col += vec3(0.75, 0.92, 1.0) * sparkle * mix(0.18, 0.55, WATER_QUALITY);
+#if ULTRA
+  vec3 V = normalize(uCamPos - vPos);
+  float fres = (1.0 - max(V.y, 0.0)) * (1.0 - max(V.y, 0.0));
+  vec3 WN = normalize(vec3(0.14 * sin(4.3 * x + 2.6 * t) + 0.08 * sin(6.1 * z - 3.4 * t), 1.0,
+                           0.14 * cos(4.9 * z - 2.2 * t)));
+  vec3 R = reflect(-normalize(uSunDir), WN);
+  float sunpath = pow(max(dot(R, V), 0.0), 90.0);
+  col = mix(col, mix(vec3(0.30, 0.55, 0.80), vec3(0.75, 0.88, 1.0), clamp(R.y, 0.0, 1.0)),
+            clamp(0.85 * fres + 0.12, 0.0, 0.92));
+  col += vec3(1.0, 0.82, 0.45) * sunpath * 2.0 * uDay * (1.0 - 0.8 * uRain);
+  col += vec3(0.5, 0.8, 1.0) * pow(max(0.0, wave / 3.0), 14.0) * 0.5;
+#endif
+  float d = min(min(fract(x), 1.0 - fract(x)), min(fract(z), 1.0 - fract(z)));
+  float foam = (1.0 - smoothstep(0.015, 0.10, d)) * step(0.74, vCol.a) * (0.55 + 0.45 * sin(3.0 * t + 3.0 * x + 2.0 * z));
+  col = mix(col, vec3(0.96, 1.0, 1.0), clamp(foam, 0.0, 0.85));
+  float alpha = clamp(vCol.a + 0.025 * wave + 0.12 * sparkle, 0.48, 0.90);
+#else
+#if SKY
+  vec4 tex = vec4(1.0);
+#else
+  vec4 tex = texture2D(uTex, vUV);
+#endif
+  vec3 col = tex.rgb * vCol.rgb;
+#if BLOCK_MODE == 1
   if (vCol.a > 0.99) {
-    if (uBlockMode > 0.5 && uBlockMode < 1.5) {
-      float h = fract((x + 1.7 * y + z) * 0.045 + 0.08 * t);
-      col = mix(col, hsv(h, 0.65, 1.0), 0.55);
-    } else if (uBlockMode > 1.5) {
-      col = mix(col, vec3(1.0, 0.62, 0.82), 0.38);
-    }
+    float h = fract((x + 1.7 * y + z) * 0.045 + 0.08 * t);
+    col = mix(col, hsv(h, 0.65, 1.0), 0.55);
   }
+#elif BLOCK_MODE == 2
+  if (vCol.a > 0.99) col = mix(col, vec3(1.0, 0.62, 0.82), 0.38);
+#endif
   float alpha = tex.a * vCol.a;
-
-  if (water) {
-    float wave = sin(2.2 * x + 2.4 * t) + sin(2.9 * z - 1.9 * t) + sin(1.25 * (x + z) + 1.2 * t);
-    float sparkle = pow(max(0.0, wave / 3.0), mix(3.0, 7.0, q));
-    col = mix(vec3(0.08, 0.32, 0.52), vec3(0.25, 0.55, 0.72), clamp(0.45 + 0.13 * wave + 0.18 * vCol.r, 0.0, 1.0));
-    col += vec3(0.75, 0.92, 1.0) * sparkle * mix(0.18, 0.55, q);
-    if (uUltra > 0.5) {
-      vec3 V = normalize(uCamPos - vPos);
-      float fres = (1.0 - max(V.y, 0.0)) * (1.0 - max(V.y, 0.0));
-      vec3 WN = normalize(vec3(0.14 * sin(4.3 * x + 2.6 * t) + 0.08 * sin(6.1 * z - 3.4 * t), 1.0,
-                               0.14 * cos(4.9 * z - 2.2 * t)));
-      vec3 R = reflect(-normalize(uSunDir), WN);
-      float sunpath = pow(max(dot(R, V), 0.0), 90.0);
-      col = mix(col, mix(vec3(0.30, 0.55, 0.80), vec3(0.75, 0.88, 1.0), clamp(R.y, 0.0, 1.0)),
-                clamp(0.85 * fres + 0.12, 0.0, 0.92));
-      col += vec3(1.0, 0.82, 0.45) * sunpath * 2.0 * uDay * (1.0 - 0.8 * uRain);
-      col += vec3(0.5, 0.8, 1.0) * pow(max(0.0, wave / 3.0), 14.0) * 0.5;
-    }
-    float d = min(min(fract(x), 1.0 - fract(x)), min(fract(z), 1.0 - fract(z)));
-    float foam = (1.0 - smoothstep(0.015, 0.10, d)) * step(0.74, vCol.a) * (0.55 + 0.45 * sin(3.0 * t + 3.0 * x + 2.0 * z));
-    col = mix(col, vec3(0.96, 1.0, 1.0), clamp(foam, 0.0, 0.85));
-    alpha = clamp(vCol.a + 0.025 * wave + 0.12 * sparkle, 0.48, 0.90);
-  } else if (uUnderwater > 0.5 && y < 5.4) {
+  if (uUnderwater > 0.5 && y < 5.4) {
     float c1 = sin(3.1 * x + 2.2 * t) * sin(2.7 * z - 1.8 * t);
+#if ULTRA
     float c2 = sin(5.3 * x - 3.1 * t + 4.1 * z) * sin(4.7 * z + 2.6 * t);
-    col *= 1.0 + max(0.0, c1) * mix(0.05, 0.16, q) + uUltra * max(0.0, c2) * 0.14;
+    col *= 1.0 + max(0.0, c1) * mix(0.05, 0.16, WATER_QUALITY) + max(0.0, c2) * 0.14;
+#else
+    col *= 1.0 + max(0.0, c1) * mix(0.05, 0.16, WATER_QUALITY);
+#endif
   }
+#if ULTRA
+  // Foliage is drawn opaque, as its texture has it.
+  if (vCol.a > 0.955 && vCol.a < 0.985) alpha = tex.a;
+#endif
+#endif
 
-  bool foliage = vCol.a > 0.955 && vCol.a < 0.985;
-  if (uUltra > 0.5 && !water && foliage) alpha = tex.a;
-
-  if (uUltra > 0.5 && light < 1.2) light *= mix(0.82, 1.0, clamp(light, 0.0, 1.0));
+#if ULTRA
+  if (light < 1.2) light *= mix(0.82, 1.0, clamp(light, 0.0, 1.0));
+#endif
   col *= light * uAmbient;
 
-  bool lit = uUltra > 0.5 && !water && alpha > 0.9;
-  if (lit && uShadowOn > 0.5) col *= mix(1.0, shadowFactor(), 0.85 * uDay);
-
-  if (lit) {
+#if ULTRA && !WATER_PASS
+  if (alpha > 0.9) {
+#if SHADOWS
+    col *= mix(1.0, shadowFactor(), 0.85 * uDay);
+#endif
     vec3 V = normalize(uCamPos - vPos);
     vec3 N = vLight > 0.97 ? vec3(0.0, 1.0, 0.0) : normalize(vec3(vLight - 0.86, 0.35, 0.94 - vLight));
     float e = 0.0016;
@@ -181,12 +219,38 @@ void main() {
     vec2 g = gl_FragCoord.xy / max(uRes, vec2(1.0)) - 0.5;
     col *= 1.0 - 0.55 * dot(g, g);
   }
+#endif
 
   float f = smoothstep(uFogNear, uFogFar, vFog);
-  if (uUltra > 0.5) f = 1.0 - exp(-2.2 * f * f);
+#if ULTRA
+  f = 1.0 - exp(-2.2 * f * f);
+#endif
   col = mix(col, uFogColor, clamp(f, 0.0, 1.0));
 
+#if !WATER_PASS && !SKY
   if (alpha < 0.02) discard;
+#endif
   gl_FragColor = vec4(col, alpha);
 }
 `;
+
+// The switches every program states, and their values for "leve".
+const SWITCH_DEFAULTS = { WATER_QUALITY: 0, ULTRA: 0, WATER_PASS: 0, SHADOWS: 0, BLOCK_MODE: 0, SKY: 0 };
+
+// { vs, fs } for one program: its switches (the defaults for those not
+// given) as defines ahead of the shared text.
+export function shaderSources(switches) {
+  const s = { ...SWITCH_DEFAULTS, ...switches };
+  const head = Object.keys(SWITCH_DEFAULTS).map((name) => {
+    // WATER_QUALITY is arithmetic (a float), the others are tested by #if.
+    const value = name === 'WATER_QUALITY' ? Number(s[name]).toFixed(1) : String(Math.trunc(s[name]));
+    return `#define ${name} ${value}\n`;
+  }).join('');
+  return { vs: head + VS, fs: head + FS };
+}
+
+// The name a program is kept under: its switches in a fixed order.
+export function switchesKey(switches) {
+  const s = { ...SWITCH_DEFAULTS, ...switches };
+  return Object.keys(SWITCH_DEFAULTS).map((name) => name + '=' + s[name]).join(',');
+}

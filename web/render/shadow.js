@@ -4,7 +4,8 @@
 // frame, and the sun's matrix `matOrthoMVP`.
 
 import { hour } from '../base/clock.js';
-import { gl, compileShaderOn, VERTEX_BYTES, prog } from './gl.js';
+import { gl, VERTEX_BYTES, prog } from './gl.js';
+import { compileShaderOn } from './programs.js';
 import { loadedChunks } from '../world/chunks.js';
 
 const SHADOW_SIZES = [2048, 1024];     // the second only when the first framebuffer fails

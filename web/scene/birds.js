@@ -11,7 +11,7 @@ import { toastShowing, toast } from '../base/toast.js';
 import { pushBoxTo } from '../render/mesher.js';
 import { mirrorRow, placeFigure, figBox, colourWithAlpha } from './figures.js';
 import { particles, spawnFeather } from './particles.js';
-import { dayFactor } from './sky.js';
+import { dayFactor } from './daylight.js';
 import { player } from '../sim/player.js';
 import { spawnPos, insideBox, HOUSE } from '../world/generation.js';
 import { W, D, groundHeight, getBlock, H } from '../world/voxels.js';

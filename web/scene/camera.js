@@ -1,9 +1,10 @@
 // The camera: the eye of the last frame (`camPos`), the eye and target of a
-// frame (`frameCamera`) from where the player looks, the view-projection
-// `matMVP` and the screen projection `project`.
+// frame (`frameCamera`) from where the player looks, the vertical field of
+// view (`fovY`, the player's setting), the view-projection `matMVP` and the
+// screen projection `project`.
 
 import { started, timeNow } from '../base/clock.js';
-import { horizontalSpeed, WALKING_SPEED } from './player-view.js';
+import { horizontalSpeed, WALKING_SPEED } from './gait.js';
 import { camYaw, camPitch, camMode, camDist } from '../sim/look.js';
 import { player } from '../sim/player.js';
 import { loadedChunk, CHUNK } from '../world/chunks.js';
@@ -12,8 +13,7 @@ import { groundHeight, waterDepthAt, WATER_TOP } from '../world/voxels.js';
 export let camPos = { x: 24, y: 12, z: 38 }; // eye of the last 3D frame: the aim ray starts here
 export let lastMVP = null;
 let viewWpx = 1, viewHpx = 1;
-
-const FOV_Y = 1.15;
+let fovY = 1.15;                     // radians, vertical
 const NEAR_PLANE = 0.1;
 const FAR_PLANE = 160;
 const ORBIT_SPEED = 0.07;    // radians per second before the game starts
@@ -39,6 +39,10 @@ export function setLastMVP(mvp) {
 export function setViewSize(w, h) {
   viewWpx = w;
   viewHpx = h;
+}
+
+export function setFieldOfView(degrees) {
+  fovY = degrees * Math.PI / 180;
 }
 
 // Eye and target of this frame: the orbit before the start, else first or third person.
@@ -78,7 +82,7 @@ export function orbitCentre() {
 
 // Perspective times a right-handed look-at with world up +Y, column-major.
 export function matMVP(eye, target, aspect) {
-  const f = 1 / Math.tan(FOV_Y / 2);
+  const f = 1 / Math.tan(fovY / 2);
   const nf = 1 / (NEAR_PLANE - FAR_PLANE);
   const p0 = f / aspect, p5 = f, p10 = (FAR_PLANE + NEAR_PLANE) * nf, p14 = 2 * FAR_PLANE * NEAR_PLANE * nf;
   let zx = eye.x - target.x, zy = eye.y - target.y, zz = eye.z - target.z;

@@ -4,27 +4,31 @@
 
 import { clamp } from '../base/base.js';
 import { started, dprScale, timeNow } from '../base/clock.js';
-import { fallback2D, effQuality, realisticModOn, effMods, gameMode } from '../base/settings.js';
+import { fallback2D, effQuality, gameMode } from '../base/settings.js';
 import {
-  gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer,
+  gl, canvas, prog, drawBuffer, uploadBuffer, dynBuf, resizeCanvas, glGeneration, makeBuffer, useMainProgram,
 } from '../render/gl.js';
 import { MeshBuilder } from '../render/meshbuilder.js';
 import { rebuildMesh, pushBoxTo } from '../render/mesher.js';
+import { setUniforms } from '../render/programs.js';
 import {
   ensureShadow, shadowOK, renderShadowMap, shadowRes, sunDirNow, shadowMVPNow, shadowTex,
 } from '../render/shadow.js';
+import { passSwitches } from '../render/start-gl.js';
 import { raycastAim, breakProgress } from './aim.js';
 import { drawAnimal } from './animal-figures.js';
 import { birds, activeBirdCount, drawBird } from './birds.js';
 import {
   frameCamera, setCamPos, orbitCentre, setLastMVP, matMVP, setViewSize, lastMVP,
 } from './camera.js';
+import { cssSize } from './css-size.js';
+import { dayFactor } from './daylight.js';
 import { drawOcarina, colourWithAlpha } from './figures.js';
 import { render2D } from './map2d.js';
 import { drawParticles, spawnParticles } from './particles.js';
 import { updateNameTags, drawRemote, drawLocalPlayer } from './player-view.js';
 import { remotes } from './remote-figures.js';
-import { dayFactor, SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
+import { SKY_UNDERWATER, skyColors, pushSkyBackdrop, pushSkyObjects } from './sky.js';
 import { weather, drawMotesAndRain } from './weather.js';
 import { animals } from '../sim/animals.js';
 import { drops } from '../sim/drops.js';
@@ -46,7 +50,6 @@ const FOG = {
   underwaterNear: 1.5,
   underwaterFar: { leve: 15, other: 22 },
 };
-const BLOCK_MODES = { rainbow: 1, candy: 2 };
 const AIM_COLOR = [1, 1, 1, 0.18];
 const SHADOW_MIN_DAY = 0.04;            // no sun shadows drawn at a lower day factor
 const DROP_TURN = { yaw: 0, pitch: 0.4 }; // scratch: the yaw is each drop's own
@@ -56,6 +59,10 @@ const DYN_START_QUADS = 4096;
 const SKY_QUADS = 2;                    // the backdrop's two walls
 
 let coarsePointerQuery = null;
+// The uniform values of the frame being drawn, and its number: a program
+// given this frame's values is marked with it.
+const frameUniforms = {};
+let frameNumber = 0;
 // The frame's meshes, kept from frame to frame and only refilled: fresh
 // arrays every frame cost more to allocate and collect than to fill.
 let dynBuilder = null;
@@ -65,7 +72,6 @@ let skyBuf = null;
 export function render() {
   if (fallback2D || !gl) { render2D(); return; }
   const q = effQuality();
-  const ultra = q === 'ultra' || realisticModOn();
   sizeCanvas(q);
   if (meshDirty) rebuildMesh();
   const { eye, target } = frameCamera();
@@ -84,21 +90,22 @@ export function render() {
   gl.clearColor(sc.sky[0], sc.sky[1], sc.sky[2], 1);
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   setLastMVP(matMVP(eye, target, canvas.width / canvas.height));
-  setFrameUniforms(q, ultra, sc, underwater, eye, df);
+  setFrameUniforms(q, sc, underwater, eye, df);
+  // Each pass with the program of its level and pass; the opaque chunks
+  // are the only pass that reads the shadow map.
+  const passes = passSwitches(q === 'ultra' && shadowOK);
+  useFrameProgram(passes.sky);
   drawSkyBackdrop(sc);
-  // Opaque chunks, the only pass that reads the shadow map.
-  const u = prog.uni;
-  gl.uniform1f(u.uShadowOn, q === 'ultra' && shadowOK ? 1 : 0);
+  useFrameProgram(passes.opaque);
   forEachLoadedChunk((e) => drawBuffer(e.solidBuf));
-  gl.uniform1f(u.uShadowOn, 0);
   // The water without depth writes, then the frame's dynamic mesh over it.
   const b = buildDynamicMesh(q, df);
   uploadBuffer(dynBuf, b);
   gl.depthMask(false);
-  gl.uniform1f(u.uWaterMode, 1);
+  useFrameProgram(passes.water);
   forEachLoadedChunk((e) => drawBuffer(e.waterBuf));
-  gl.uniform1f(u.uWaterMode, 0);
   gl.depthMask(true);
+  useFrameProgram(passes.rest);
   drawBuffer(dynBuf);
   updateNameTags();
 }
@@ -118,14 +125,14 @@ function sizeCanvas(q) {
 // The drawing buffer's size for quality q: { w, h } in device pixels and
 // { cssW, cssH } on the page.
 export function canvasSize(cv, q) {
-  const rect = cv.getBoundingClientRect();
+  const css = cssSize(cv);
   if (!coarsePointerQuery && window.matchMedia) coarsePointerQuery = window.matchMedia('(pointer: coarse)');
   const coarse = !!(coarsePointerQuery && coarsePointerQuery.matches);
   const cap = coarse ? (DPR_CAP_COARSE[q] || 1) : DPR_CAP;
   const ratio = Math.min(window.devicePixelRatio || 1, cap) * (q === 'leve' ? LEVE_DPR : 1) * dprScale;
   return {
-    w: Math.max(2, Math.round(rect.width * ratio)), h: Math.max(2, Math.round(rect.height * ratio)),
-    cssW: rect.width, cssH: rect.height,
+    w: Math.max(2, Math.round(css.w * ratio)), h: Math.max(2, Math.round(css.h * ratio)),
+    cssW: css.w, cssH: css.h,
   };
 }
 
@@ -135,41 +142,46 @@ function cameraUnderwater(eye) {
   return surface > 0 && eye.y < surface - 0.04;
 }
 
-function setFrameUniforms(q, ultra, sc, underwater, eye, df) {
-  const u = prog.uni;
-  const realistic = realisticModOn();
-  gl.uniformMatrix4fv(u.uMVP, false, lastMVP);
-  gl.uniform1i(u.uTex, 0);
-  gl.uniform1f(u.uAmbient, sc.ambient);
-  gl.uniform3f(u.uFogColor, sc.sky[0], sc.sky[1], sc.sky[2]);
+// The frame's uniform values, set on each program when the frame first
+// uses it (a program keeps its own values).
+function setFrameUniforms(q, sc, underwater, eye, df) {
+  const u = frameUniforms;
+  u.uMVP = lastMVP;
+  u.uTex = 0;
+  u.uAmbient = sc.ambient;
+  u.uFogColor = sc.sky;
   if (underwater) {
-    gl.uniform1f(u.uFogNear, FOG.underwaterNear);
-    gl.uniform1f(u.uFogFar, q === 'leve' ? FOG.underwaterFar.leve : FOG.underwaterFar.other);
+    u.uFogNear = FOG.underwaterNear;
+    u.uFogFar = q === 'leve' ? FOG.underwaterFar.leve : FOG.underwaterFar.other;
   } else {
-    gl.uniform1f(u.uFogNear, FOG.near[q] || FOG.near.bonito);
-    gl.uniform1f(u.uFogFar, q === 'ultra' ? 85 - 38 * weather.rain : (FOG.far[q] || FOG.far.bonito));
+    u.uFogNear = FOG.near[q] || FOG.near.bonito;
+    u.uFogFar = q === 'ultra' ? 85 - 38 * weather.rain : (FOG.far[q] || FOG.far.bonito);
   }
-  gl.uniform1f(u.uWaterMode, 0);
-  gl.uniform1f(u.uWaterQuality, realistic ? 2 : q === 'leve' ? 0 : q === 'ultra' ? 2 : 1);
-  gl.uniform1f(u.uUltra, ultra ? 1 : 0);
-  gl.uniform1f(u.uDay, df * (1 - 0.75 * weather.cloud));
-  gl.uniform1f(u.uWet, q === 'ultra' ? weather.wet : 0);
-  gl.uniform1f(u.uRain, q === 'ultra' ? weather.rain : 0);
-  gl.uniform2f(u.uRes, canvas.width, canvas.height);
-  gl.uniform1f(u.uShadowRes, shadowRes);
-  gl.uniform3f(u.uSunDir, sunDirNow[0], sunDirNow[1], sunDirNow[2]);
-  gl.uniform3f(u.uCamPos, eye.x, eye.y, eye.z);
-  gl.uniform1f(u.uShadowOn, 0);
-  gl.uniformMatrix4fv(u.uShadowMVP, false, shadowMVPNow || IDENTITY4);
+  u.uDay = df * (1 - 0.75 * weather.cloud);
+  u.uWet = q === 'ultra' ? weather.wet : 0;
+  u.uRain = q === 'ultra' ? weather.rain : 0;
+  u.uRes = [canvas.width, canvas.height];
+  u.uShadowRes = shadowRes;
+  u.uSunDir = sunDirNow;
+  u.uCamPos = [eye.x, eye.y, eye.z];
+  u.uShadowMVP = shadowMVPNow || IDENTITY4;
+  u.uShadowMap = 1;
+  u.uUnderwater = underwater ? 1 : 0;
+  u.uTime = timeNow;
   if (shadowOK && shadowTex) {
     gl.activeTexture(gl.TEXTURE1);
     gl.bindTexture(gl.TEXTURE_2D, shadowTex);
-    gl.uniform1i(u.uShadowMap, 1);
     gl.activeTexture(gl.TEXTURE0);
   }
-  gl.uniform1f(u.uUnderwater, underwater ? 1 : 0);
-  gl.uniform1f(u.uTime, timeNow);
-  gl.uniform1f(u.uBlockMode, BLOCK_MODES[effMods && effMods.blocks] || 0);
+  frameNumber++;
+}
+
+// The main program with these switches, with this frame's values.
+function useFrameProgram(switches) {
+  const p = useMainProgram(switches);
+  if (p.frameNumber === frameNumber) return;
+  p.frameNumber = frameNumber;
+  setUniforms(gl, p, frameUniforms);
 }
 
 const IDENTITY4 = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
@@ -186,9 +198,9 @@ function drawSkyBackdrop(sc) {
   pushSkyBackdrop(skyBuilder, sc.sky);
   uploadBuffer(skyBuf, skyBuilder);
   gl.depthMask(false);
-  gl.uniform1f(prog.uni.uAmbient, 1);
+  setUniforms(gl, prog, { uAmbient: 1 });
   drawBuffer(skyBuf);
-  gl.uniform1f(prog.uni.uAmbient, sc.ambient);
+  setUniforms(gl, prog, { uAmbient: sc.ambient });
   gl.depthMask(true);
   gl.clear(gl.DEPTH_BUFFER_BIT);
 }

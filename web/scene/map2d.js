@@ -9,9 +9,10 @@ import { glDiag } from '../render/gl.js';
 import { raycastAim } from './aim.js';
 import { birds, activeBirdCount } from './birds.js';
 import { setCamPos, EYE_HEIGHT } from './camera.js';
+import { cssSize } from './css-size.js';
 import { ensureFallbackCanvas } from './map2d-canvas.js';
 import { particles } from './particles.js';
-import { dayFactor } from './sky.js';
+import { dayFactor } from './daylight.js';
 import { animals } from '../sim/animals.js';
 import { drops } from '../sim/drops.js';
 import { hasOcarina, isLink } from '../sim/instrument.js';
@@ -117,8 +118,8 @@ export function render2D() {
 
 // One canvas pixel per CSS pixel, resized only on change.
 function sizeMapCanvas(c) {
-  const rect = c.getBoundingClientRect();
-  const w = Math.max(2, Math.round(rect.width)), h = Math.max(2, Math.round(rect.height));
+  const css = cssSize(c);
+  const w = Math.max(2, Math.round(css.w)), h = Math.max(2, Math.round(css.h));
   if (c.width !== w || c.height !== h) {
     c.width = w;
     c.height = h;

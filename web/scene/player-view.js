@@ -11,6 +11,7 @@ import { breakProgress } from './aim.js';
 import { drawBoat, drawSwarm } from './body-forms.js';
 import { EYE_HEIGHT, project } from './camera.js';
 import { paletteFor, drawPerson, drawOcarina } from './figures.js';
+import { horizontalSpeed, WALKING_SPEED } from './gait.js';
 import { MP_COLORS, remotes } from './remote-figures.js';
 import { btn, mouseMine } from '../sim/input.js';
 import { isLink, playingSong, hasOcarina } from '../sim/instrument.js';
@@ -20,7 +21,6 @@ import { formNow, voxelSplat, voxelScattered, voxelIdle } from '../sim/water.js'
 import { PLACE_TYPE } from '../world/catalogue.js';
 import { inLoadedChunk } from '../world/chunks.js';
 
-export const WALKING_SPEED = 0.6;        // faster than this a figure walks
 const HAND_SWING_BREAK = 0.16;
 const HAND_SWING_WALK = 0.05;
 const SPECTATOR_ALPHA = 0.45;
@@ -52,8 +52,6 @@ export function playerPalette() {
 function shirtColor(index) {
   return MP_COLORS[((index % MP_COLORS.length) + MP_COLORS.length) % MP_COLORS.length];
 }
-
-export function horizontalSpeed(p) { return Math.hypot(p.vx || 0, p.vz || 0); }
 
 export function drawLocalPlayer(b) {
   const p = player;

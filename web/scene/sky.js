@@ -1,13 +1,14 @@
-// The sky: daylight by hour (`dayFactor`), sky colour and ambient light
+// The sky: sky colour and ambient light by hour, mods and weather
 // (`skyColors`), the backdrop wall, and the sun, moon, stars, clouds and sun
 // shafts of the frame's dynamic mesh. `clouds` are fixed at load.
 
 import { hash2, clamp, lerp } from '../base/base.js';
 import { hour, timeNow, started } from '../base/clock.js';
 import { effMods, effQuality } from '../base/settings.js';
-import { TILE } from '../render/atlas.js';
+import { TILE } from '../render/atlas-tiles.js';
 import { hexRGB, pushBoxTo } from '../render/mesher.js';
 import { camPos } from './camera.js';
+import { dayFactor } from './daylight.js';
 import { weather } from './weather.js';
 import { camYaw } from '../sim/look.js';
 import { player } from '../sim/player.js';
@@ -23,13 +24,6 @@ const STAR_COUNT = { leve: 30, bonito: 60, ultra: 140 };
 
 const clouds = [];
 for (let i = 0; i < 14; i++) clouds.push({ x: hash2(i, 1) * 70 - 10, z: hash2(2, i) * 70 - 10, s: 3 + hash2(i, 3) * 5 });
-
-// 1 in full day, 0 at night: full light from about 8.6 h to 15.4 h.
-export function dayFactor() {
-  const t = (hour - 6) / 12;
-  if (t < 0 || t > 1) return 0;
-  return clamp(1.6 * Math.sin(Math.PI * t), 0, 1);
-}
 
 function duskAmount(df) { return clamp(1 - Math.abs(df - 0.25) * 4, 0, 1); }
 

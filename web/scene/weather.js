@@ -7,8 +7,8 @@ import { started, timeNow } from '../base/clock.js';
 import { effQuality } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { pushBoxTo } from '../render/mesher.js';
+import { dayFactor } from './daylight.js';
 import { spawnParticles } from './particles.js';
-import { dayFactor } from './sky.js';
 import { player } from '../sim/player.js';
 import { groundHeight } from '../world/voxels.js';
 

@@ -230,8 +230,10 @@ export function stepPlayer(dt, pad) {
     climbBank(p, stopX ? Math.sign(ax) : 0, stopZ ? Math.sign(az) : 0);
   }
   moveAxis('y', p.vy * dt);
-  if (p.onGround && !wasOnGround && prevVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
-    simHooks.hardLanding(prevVy, fallSpeed(prevVy));
+  // Only the fall counts: a plain jump lands about as fast as it left.
+  const fallVy = fallSpeed(prevVy);
+  if (p.onGround && !wasOnGround && fallVy < -HARD_LANDING_SPEED && !wasInWater && !flying) {
+    simHooks.hardLanding(prevVy, fallVy);
   }
   if (p.onGround || wasInWater || flying) jumpSpeed = 0;
   // Kept inside the world, and put back on the ground after falling out of it.

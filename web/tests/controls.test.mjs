@@ -1,6 +1,7 @@
 // Controls through real input: keys (never while typing in a field), the
-// canvas mouse (hold to break, drag, right click, wheel), touch (joystick,
-// pinch) and a scripted gamepad.
+// canvas mouse without the locked mouse (hold to break, drag, right click,
+// wheel), touch (joystick, pinch) and a scripted gamepad. The locked mouse
+// has its own file.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useGame, WEBGL, VIEW_3D } from './harness.mjs';
@@ -9,10 +10,12 @@ import { bodyPage, flatArena, steps } from './body-fixtures.mjs';
 const env = useGame(test);
 
 // Started but paused: handlers act as in play while the loop leaves the
-// player alone, so each test decides when the player steps.
+// player alone, so each test decides when the player steps. The mouse
+// drags to look, as where the lock is switched off.
 async function startedPage(options) {
   const page = await bodyPage(env, options);
   await page.evaluate(() => {
+    useSettings({ ...settings, mouseLock: false });
     started = true;
     paused = true;
     document.body.classList.add('playing');
@@ -53,10 +56,19 @@ test('typing in the name field neither moves the player nor triggers a shortcut'
   await page.close();
 });
 
-test('digit keys 1 to 7 select the quick items, other digits nothing; losing focus lets go of every key', async () => {
+test('digit keys 1 to 7 select the quick items held, other digits nothing; losing focus lets go of every key', async () => {
   const page = await startedPage();
+  await page.evaluate(() => { inv.wood = 3; inv.bed = 1; });
   for (const d of ['1', '7', '8', '9', '0']) await page.keyboard.press('Digit' + d);
   assert.deepEqual(await page.evaluate(() => window.calls), [['selectBlock', 'wood'], ['selectBlock', 'bed']]);
+  // None of it: no block in hand for placing, and the game says why.
+  await page.evaluate(() => { inv.bed = 0; window.calls = []; });
+  await page.keyboard.press('Digit7');
+  assert.deepEqual(await page.evaluate(() => [window.calls, $('toast').textContent]),
+    [[], '🎒 Você não tem camas! Pegue no mundo ou no baú.']);
+  await page.evaluate(() => { gameMode = 'creative'; });
+  await page.keyboard.press('Digit7');
+  assert.deepEqual(await page.evaluate(() => window.calls), [['selectBlock', 'bed']], 'creative has them all');
   await page.keyboard.down('KeyA');
   await page.evaluate(() => { btn.jump = true; mouseMine = true; window.dispatchEvent(new Event('blur')); });
   assert.deepEqual(await page.evaluate(() => [keys.KeyA, btn.jump, mouseMine]), [undefined, false, false]);

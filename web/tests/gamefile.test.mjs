@@ -104,7 +104,7 @@ test('files that are no game, damaged, newer or too big are refused with a clear
     const before = await untouched(page);
     const print = await worldPrint(page);
     const cases = [
-      ['too big', { name: 'Grande.tramontilia', bytes: Buffer.alloc(8 * 1024 * 1024 + 1, 0x20) }, MSG.tooBig],
+      ['too big', { name: 'Grande.tramontilia', bytes: Buffer.alloc(32 * 1024 * 1024 + 1, 0x20) }, MSG.tooBig],
       ['a picture', { name: 'foto.tramontilia', bytes: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0xff, 0xfe, 0x00]) }, MSG.notGame],
       ['a mod archive', { name: 'Mod.mcpack', bytes: Buffer.from('PK\u0003\u0004manifest.json') }, MSG.notGame],
       ['another program\'s JSON', { name: 'x.tramontilia', bytes: Buffer.from('{"format":"outro-jogo","version":1,"edits":{}}') }, MSG.notGame],
@@ -151,7 +151,7 @@ test('a hostile game file is checked as stored data is: wrong types give a new g
         custom: [{ id: 'custom-hostil', name: markup, emoji: '<b>', author: 'a\u202eb', desc: markup, jump: '9', sky: 'red' }],
       },
     });
-    assert.ok(file.bytes.length > 4e6 && file.bytes.length < 8 * 1024 * 1024);
+    assert.ok(file.bytes.length > 4e6 && file.bytes.length < 32 * 1024 * 1024);
     await page.evaluate(() => setPaused(true));
     await chooseGameFile(page, file);
     await page.click('#confirmYes');

@@ -85,6 +85,96 @@ test('the pixel ratio is capped (2 on a fine pointer, 1 x 0.7 on a coarse one in
   }
 });
 
+// In the page: the drawing buffer of the visible canvas and its layout
+// size, and how often the layout was read while `frames` frames were drawn.
+const LAYOUT_SPY = () => {
+  window.__layoutReads = 0;
+  for (const [proto, name] of [[Element.prototype, 'getBoundingClientRect'], [window, 'getComputedStyle']]) {
+    const original = proto[name];
+    proto[name] = function (...args) { window.__layoutReads++; return original.apply(this, args); };
+  }
+};
+const bufferAndLayout = (frames) => new Promise((resolve) => {
+  let k = frames;
+  const before = window.__layoutReads;
+  const next = () => {
+    if (--k > 0) { requestAnimationFrame(next); return; }
+    const cv = fallback2D ? $('game2d') : $('game');
+    resolve({ buffer: [cv.width, cv.height], layout: [cv.clientWidth, cv.clientHeight], reads: window.__layoutReads - before });
+  };
+  requestAnimationFrame(next);
+});
+
+// A browser without ResizeObserver: the size follows the window's events
+// and a re-measure once a second, still not a read in every frame.
+const NO_RESIZE_OBSERVER = () => { delete window.ResizeObserver; };
+
+test('the drawing buffer follows the layout without reading it in every frame: a resized window, a turned page, in 3D, in 2D and without ResizeObserver', async () => {
+  const cases = [
+    { query: WEBGL, initScripts: [LAYOUT_SPY], readsAtMost: 0 },
+    { query: '?leve2d=1', initScripts: [LAYOUT_SPY], readsAtMost: 0 },
+    { query: WEBGL, initScripts: [LAYOUT_SPY, NO_RESIZE_OBSERVER], readsAtMost: 1, name: 'without ResizeObserver' },
+  ];
+  for (const { query, initScripts, readsAtMost, name = query } of cases) {
+    await withGame(env, { query, viewport: { width: 400, height: 300 }, initScripts }, async (page) => {
+      await page.evaluate(() => setQuality('bonito', false, false));
+      // Until the visible canvas's buffer has its layout size, and that layout is the shape asked for.
+      const follows = (shape) => page.waitForFunction((want) => {
+        const cv = fallback2D ? $('game2d') : $('game');
+        const w = cv.clientWidth, h = cv.clientHeight;
+        return cv.width === w && cv.height === h && (want === 'upright' ? w === 300 && h > w : w > h);
+      }, shape);
+      // The first frame measures the canvas once.
+      await page.frames(2);
+      const first = await page.evaluate(bufferAndLayout, 4);
+      assert.deepEqual(first.buffer, first.layout, name);
+      assert.ok(first.reads <= readsAtMost, `${first.reads} layout reads in 4 frames (${name})`);
+      // A phone held upright, then the page turned by 90 degrees for it: the
+      // buffer takes its layout's shape, not that of its box on the screen
+      // (which is the other way round).
+      await page.setViewport(300, 520);
+      await follows('upright');
+      await page.evaluate(() => document.body.classList.add('rotated'));
+      await follows('turned');
+      const s = await page.evaluate(bufferAndLayout, 4);
+      assert.deepEqual(s.buffer, s.layout, name);
+      assert.ok(s.reads <= readsAtMost, `${s.reads} layout reads in 4 frames (${name})`);
+    });
+  }
+});
+
+// A GPU that cannot build the ultra look's programs (too many
+// instructions for it, say); the others build.
+const NO_ULTRA_PROGRAMS = () => {
+  for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+    const source = C.prototype.shaderSource;
+    C.prototype.shaderSource = function (sh, src) {
+      return source.call(this, sh, src.includes('#define ULTRA 1') ? src + '\n#error grande demais\n' : src);
+    };
+  }
+};
+
+test('where the ultra programs cannot be built, "ultra" draws with the next level\'s, says so in the diagnosis and a toast, and plays on', () => withPage(async (page) => {
+  const s = await page.evaluate(() => {
+    const before = glDiag;
+    setQuality('ultra', false, false);
+    const drawnWith = new Set();
+    const draw = drawBuffer;
+    window.drawBuffer = (buf) => { drawnWith.add(prog.switches.ULTRA + '/' + prog.switches.WATER_QUALITY); return draw(buf); };
+    let afterFirst;
+    try { render(); afterFirst = glDiag; render(); } finally { window.drawBuffer = draw; }
+    return { before, afterFirst, after: glDiag, drawnWith: [...drawnWith], error: gl.getError(), fallback2D, errorBox: $('errBox').style.display, toast: $('toast').textContent };
+  });
+  assert.ok(s.afterFirst.startsWith(s.before), 'the diagnosis is added to');
+  // One note for each program of the look (a pass's own), none again in the next frame.
+  const notes = s.afterFirst.slice(s.before.length).split(' | ').filter(Boolean);
+  assert.ok(notes.length >= 1 && notes.every((n) => n.startsWith('VS:')), `notes: ${notes}`);
+  assert.equal(s.after, s.afterFirst);
+  assert.deepEqual(s.drawnWith, ['0/1'], 'drawn with the "bonito" programs');
+  assert.equal(s.toast, '🌟 Seu aparelho não consegue desenhar esse visual inteirinho — mostrei o mais bonito que ele aguenta!');
+  assert.deepEqual([s.error, s.fallback2D, s.errorBox], [0, false, '']);
+}, WEBGL, { initScripts: [NO_ULTRA_PROGRAMS] }));
+
 test('after a lost and restored context a later initGL draws in 3D again, with nothing of the old one', () => withPage(async (page) => {
   await page.frames(3);
   await page.evaluate(() => {

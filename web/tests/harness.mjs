@@ -127,9 +127,11 @@ export async function stopGame(env) {
 //   viewport    { width, height }, SMALL_VIEW unless given
 //   touch, scale, mobile, colorScheme, reducedMotion: the device emulated
 //   clipboard   the page may read and write the clipboard
-//   peerjs      'package' answers the library's request with the npm file
-//               (the CDN's bytes, so the integrity check holds), 'refused'
-//               fails it as offline, or { body } answers with other bytes
+//   peerjs      how the CDN answers the library's tag: 'package' with the
+//               npm file (its bytes, so the integrity check holds), 'host'
+//               fails it as offline (the page then takes the host's copy),
+//               { body } with other bytes; 'refused' fails the CDN and the
+//               host's copy alike, so the page has no library
 //   initScripts functions (or [function, argument]) run before the page's own
 //   ready       wait until the chunk window is loaded (else only the load event)
 //   helpers     script run on the page after each load, defining test helpers
@@ -382,16 +384,27 @@ async function park(browser, key, context, page, o, giveBack) {
   pages.get(key).push({ context, page });
 }
 
-// The PeerJS tag as the page lent now asks: 'package' answers with the npm
-// file, 'refused' fails it as offline, { body } answers with other bytes.
+// The PeerJS tag as the page lent now asks (see peerJSAnswer).
 async function routePeerJS(context) {
   const cors = { 'Access-Control-Allow-Origin': '*' };
   await context.route(PEERJS_PATH, (r) => {
     const peerjs = PEERJS_ANSWER.get(context);
-    if (peerjs === 'package') return r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors });
-    if (peerjs === 'refused') return r.abort();
+    const answer = peerJSAnswer(peerjs, r.request().url());
+    if (answer === 'host') return r.continue();
+    if (answer === 'refused') return r.abort();
+    if (answer === 'package') return r.fulfill({ path: PEERJS_FILE, contentType: 'text/javascript', headers: cors });
     return r.fulfill({ body: peerjs.body, contentType: 'text/javascript', headers: cors });
   });
+}
+
+// A request for the library, by the page's `peerjs` option: 'host' (sent
+// on to the game's host, whose copy the page asks for when the CDN fails),
+// 'refused', 'package' (the npm file) or 'body' (the option's bytes).
+function peerJSAnswer(peerjs, url) {
+  if (peerjs === 'refused') return 'refused';
+  if (isLoopback(url)) return 'host';
+  if (peerjs === 'host') return 'refused';
+  return peerjs === 'package' ? 'package' : 'body';
 }
 
 class ChromiumPage extends GamePage {
@@ -425,6 +438,23 @@ class ChromiumPage extends GamePage {
 
   goto(url) { return this.pw.goto(url); }
   reloadPage() { return this.pw.reload(); }
+
+  // A second tab of the same browser (its storage, locks and init scripts
+  // shared), with the game loaded as this page's options say; closing it
+  // closes that tab alone.
+  async openTab() {
+    const pw = await this.context.newPage();
+    const tab = new ChromiumPage(this.context, pw, this.options, () => pw.close());
+    try {
+      await pw.setViewportSize(this.options.viewport);
+      await tab.load(this.options.url + this.options.query);
+    } catch (e) {
+      await pw.close();
+      throw e;
+    }
+    return tab;
+  }
+
   async close() {
     for (const [type, fn] of Object.entries(this.listeners)) this.pw.off(type, fn);
     try {
@@ -647,9 +677,11 @@ class FirefoxPage extends GamePage {
     this.pp.on('request', (r) => {
       const url = r.url();
       if (!url.startsWith('data:')) this.requests.push(url);
-      if (isPeerJS(url)) {
-        if (peerjs === 'refused') r.abort();
-        else r.respond({ status: 200, contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' }, body });
+      const answer = isPeerJS(url) ? peerJSAnswer(peerjs, url) : null;
+      if (answer === 'refused') {
+        r.abort();
+      } else if (answer === 'package' || answer === 'body') {
+        r.respond({ status: 200, contentType: 'text/javascript', headers: { 'Access-Control-Allow-Origin': '*' }, body });
       } else if (isLoopback(url)) {
         r.continue();
       } else {

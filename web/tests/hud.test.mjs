@@ -149,6 +149,34 @@ test('every panel opens at its top; the menu status follows DESMANCHAR without r
   }, { viewport: { width: 640, height: 360 } });
 });
 
+test('the desktop hotbar shows keys 1 to 7 with icons and counts that follow the backpack, the hand marked and empty slots greyed', async () => {
+  const bar = (page) => page.evaluate(() => ({
+    shown: getComputedStyle($('hotbar')).display,
+    slots: [...$('hotbar').children].map((s) => [...s.children].map((c) => c.textContent).join(' ') +
+      (s.classList.contains('sel') ? ' in hand' : '') + (s.classList.contains('empty') ? ' empty' : '')),
+  }));
+  await withGame(async (page) => {
+    assert.deepEqual(await bar(page), {
+      shown: 'flex',
+      slots: ['1 🪵 0 in hand empty', '2 🟫 0 empty', '3 🪨 0 empty', '4 🟤 0 empty', '5 🔦 0 empty', '6 🛠 0 empty', '7 🛏 0 empty'],
+    });
+    await page.evaluate(() => { giveItem('plank', 12); giveItem('bed', 1); });
+    await page.keyboard.press('Digit2');
+    assert.deepEqual((await bar(page)).slots.slice(0, 2), ['1 🪵 0 empty', '2 🟫 12 in hand']);
+    // Used up, by placing or crafting: the slot empties and the hand stays,
+    // so that placing says there are none.
+    await page.evaluate(() => takeItem('plank', 12));
+    await page.waitForFunction(() => $('hotbar').children[1].classList.contains('empty'));
+    assert.deepEqual((await bar(page)).slots.slice(1, 2), ['2 🟫 0 in hand empty']);
+    await page.evaluate(() => setGameMode('creative'));
+    assert.deepEqual((await bar(page)).slots.map((s) => s.includes('∞') && !s.includes('empty')), Array(7).fill(true));
+  });
+  // A phone keeps its own buttons.
+  await withGame(async (page) => {
+    assert.equal((await bar(page)).shown, 'none');
+  }, { touch: true });
+});
+
 test('modes: the start screen chooses silently, the mode panel announces; unknown names change nothing', async () => {
   await withGame(async (page) => {
     await page.evaluate(() => { $('toast').textContent = ''; });  // the light 2D mode's greeting

@@ -190,6 +190,34 @@ test('one press is one note by mouse, touch or the keyboard on a focused hole', 
   await page.close();
 });
 
+// Phones both ways up, small and large computer screens, 4K both ways up.
+const SCREENS = [[320, 320], [568, 320], [844, 390], [390, 844], [1280, 720], [1920, 1080], [3840, 2160], [2160, 3840]];
+
+eachEngine(test, 'the ocarina\'s holes never overlap, from 320 x 320 up to 4K, each way up', async (engine) => {
+  const page = await enginePage(engine);
+  await page.evaluate(() => openOcarina());
+  for (const [width, height] of SCREENS) {
+    await page.setViewport(width, height);
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    const holes = await page.evaluate(() => [...document.querySelectorAll('.oca-hole')].map((b) => {
+      const r = b.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      return { x, y, w: r.width, h: r.height, hit: document.elementFromPoint(x, y)?.closest('.oca-hole') === b };
+    }));
+    const where = `${width} x ${height}`;
+    assert.equal(holes.length, 6);
+    for (const [i, a] of holes.entries()) {
+      assert.ok(Math.abs(a.w - a.h) < 0.5 && a.w >= 20, `${where}: hole ${i} is a round button of ${a.w} x ${a.h}`);
+      assert.ok(a.hit, `${where}: hole ${i} answers at its middle`);
+      for (const b of holes.slice(i + 1)) {
+        const gap = Math.hypot(a.x - b.x, a.y - b.y) - (a.w + b.w) / 2;
+        assert.ok(gap > 0, `${where}: holes overlap by ${-gap} px`);
+      }
+    }
+  }
+  await page.close();
+});
+
 eachEngine(test, 'with sound off the panel works silently: lights, staff, banner and the dance', async (engine) => {
   const page = await enginePage(engine);
   await page.evaluate(() => {

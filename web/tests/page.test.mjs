@@ -34,6 +34,7 @@ const ELEMENTS = [
   ['menuBtn', 'button', '☰ MENU', 'Abrir o menu: craft, mochila, modo, mods, sala e mais', { 'aria-haspopup': 'dialog' }],
   ['tocarBtn', 'button', '🎵 TOCAR', 'Abrir a ocarina para tocar nos furos'],
   ['contextBtn', 'button', '💧 Beber água'],
+  ['hotbar', 'div', '', 'Blocos das teclas 1 a 7'],
   ['touch', 'div', null, 'Botões de toque'],
   ['joyBase', 'div', '🕹️', 'Joystick para andar'],
   ['joyKnob', 'div', '🕹️'],
@@ -53,6 +54,7 @@ const ELEMENTS = [
   ['menuPanel', 'div', null, 'Menu do jogo', { class: 'modal-panel hidden', role: 'dialog' }],
   ['menuClose', 'button', '✖ FECHAR', 'Fechar o menu e voltar ao jogo'],
   ['menuStatus', 'p', ''],
+  ['saveNote', 'p', '', null, { class: 'hidden', role: 'status' }],
   ['craftBtn', 'button', '🛠 CRAFT', 'Abrir a mesa de craft'],
   ['invBtn', 'button', '🎒 MOCHILA', 'Abrir a mochila (inventário)'],
   ['modeBtn', 'button', '🎮 MODO', 'Trocar o modo de jogo'],
@@ -64,11 +66,13 @@ const ELEMENTS = [
   ['camBtn', 'button', '👁 Primeira pessoa', 'Trocar entre primeira e terceira pessoa'],
   ['linkBtn', 'button', '↩ Voltar ao normal', 'Voltar ao personagem normal ou virar o Link de novo'],
   ['soundBtn', 'button', '🔊 Som ligado', 'Ligar ou desligar o som'],
+  ['settingsBtn', 'button', '⚙️ Ajustes', 'Abrir os ajustes: olhar, campo de visão, volume, mouse e letras'],
   ['pauseBtn', 'button', '⏸ Pausar', 'Pausar ou continuar'],
   ['helpBtn', 'button', '❓ Como jogar', 'Como jogar'],
   ['saveGameBtn', 'button', '💾 Salvar jogo em arquivo', 'Salvar o jogo todo num arquivo .tramontilia'],
   ['openGameBtn', 'button', '📂 Abrir jogo de arquivo', 'Abrir um jogo salvo num arquivo .tramontilia'],
   ['homeBtn', 'button', '🏠 Voltar ao meu mundo', 'Voltar ao seu mundo guardado antes de entrar na sala', { class: 'hidden' }],
+  ['takeGameBtn', 'button', '🗂️ Jogar nesta aba', 'Trazer o jogo aberto em outra aba para esta aba, que passa a salvar', { class: 'hidden' }],
   ['gameFile', 'input', '', 'Escolher um jogo salvo .tramontilia', { type: 'file', hidden: '', accept: '.tramontilia' }],
   ['invWood', 'span', '×0'],
   ['invPlank', 'span', '×0'],
@@ -140,7 +144,28 @@ const ELEMENTS = [
   ['confirmPanel', 'div', null, 'Confirmar', { class: 'modal-panel hidden', role: 'alertdialog' }],
   ['confirmText', 'p', ''],
   ['confirmYes', 'button', '✅ Sim'],
+  ['confirmExtra', 'button', '', null, { class: 'hidden' }],
   ['confirmNo', 'button', '✖ Cancelar'],
+  // Settings
+  ['settingsPanel', 'div', null, 'Ajustes do jogo', { class: 'modal-panel hidden', role: 'dialog' }],
+  ['settingsClose', 'button', '✖ FECHAR', 'Fechar os ajustes e voltar ao jogo'],
+  ['settingsStatus', 'p', '', null, { role: 'status' }],
+  ['setLookMouse', 'input', '', null, { type: 'range', 'data-setting': 'lookMouse', min: '0.2', max: '3', step: '0.1' }],
+  ['setLookMouseVal', 'output', '×1.0'],
+  ['setLookTouch', 'input', '', null, { type: 'range', 'data-setting': 'lookTouch', min: '0.2', max: '3', step: '0.1' }],
+  ['setLookTouchVal', 'output', '×1.0'],
+  ['setLookPad', 'input', '', null, { type: 'range', 'data-setting': 'lookPad', min: '0.2', max: '3', step: '0.1' }],
+  ['setLookPadVal', 'output', '×1.0'],
+  ['setInvertY', 'input', '', null, { type: 'checkbox', 'data-setting': 'invertY' }],
+  ['setFov', 'input', '', null, { type: 'range', 'data-setting': 'fov', min: '50', max: '100', step: '1' }],
+  ['setFovVal', 'output', '66°'],
+  ['setMouseLock', 'input', '', null, { type: 'checkbox', 'data-setting': 'mouseLock' }],
+  ['setEffectsVolume', 'input', '', null, { type: 'range', 'data-setting': 'effectsVolume', min: '0', max: '100', step: '5' }],
+  ['setEffectsVolumeVal', 'output', '100%'],
+  ['setMusicVolume', 'input', '', null, { type: 'range', 'data-setting': 'musicVolume', min: '0', max: '100', step: '5' }],
+  ['setMusicVolumeVal', 'output', '100%'],
+  ['setBigText', 'input', '', null, { type: 'checkbox', 'data-setting': 'bigText' }],
+  ['settingsReset', 'button', '↺ Voltar aos ajustes de fábrica'],
   // Start screen
   ['overlay', 'div', null],
   ['playBtn', 'button', '▶ JOGAR'],
@@ -154,11 +179,13 @@ const ELEMENTS = [
   ['mpRoom', 'div', null, null, { class: 'hidden' }],
   ['mpCodeBig', 'span', '------'],
   ['mpCopy', 'button', '📋 Copiar código'],
+  ['mpServer', 'p', '', null, { class: 'hidden' }],
   ['mpStatus', 'p', '', null, { role: 'status' }],
   ['mpPlayers', 'p', ''],
   ['mpLeave', 'button', '🚪 Sair da sala', null, { class: 'hidden' }],
   ['padStatus', 'p', 'Controle: nenhum conectado (conecte e aperte um botão)'],
   ['restartBtn', 'button', '↻ Começar um mundo novo'],
+  ['peerjsTag', 'script', '', null, { crossorigin: 'anonymous' }],
 ];
 
 // The document as served, parsed without running its script, so that what
@@ -431,14 +458,18 @@ test('panels and overlays are shown by their classes and stack in the documented
   await page.close();
 });
 
-test('the context and ocarina buttons sit low without coarse, higher on touch, and at the bottom when compact', async () => {
+test('the context and ocarina buttons sit low without coarse (the context button over the hotbar), higher on touch, and at the bottom when compact', async () => {
   const page = await freshPage({ viewport: { width: 900, height: 700 } });
   const bottoms = async (classes) => {
     await setBodyClasses(page, classes);
     return page.evaluate(() => ['contextBtn', 'tocarBtn'].map((id) => getComputedStyle(document.getElementById(id)).bottom));
   };
-  assert.deepEqual(await bottoms(['playing']), ['16px', '73.6px']);
-  assert.deepEqual(await bottoms(['playing', 'compact']), ['16px', '73.6px']);
+  assert.deepEqual(await bottoms(['playing']), ['86.4px', '73.6px']);
+  assert.deepEqual(await bottoms(['playing', 'compact']), ['86.4px', '73.6px']);
+  // The hotbar's top stays below the context button, and "[F]" follows its text.
+  const hotbar = await page.evaluate(() => [innerHeight - $('hotbar').getBoundingClientRect().top, getComputedStyle($('contextBtn'), '::after').content]);
+  assert.ok(hotbar[0] < 86.4, `the hotbar reaches ${hotbar[0]} px up`);
+  assert.equal(hotbar[1], '" [F]"');
   assert.deepEqual(await bottoms(['coarse', 'playing']), ['153.6px', '166.4px']);
   assert.deepEqual(await bottoms(['coarse', 'playing', 'compact']), ['4px', '137.6px']);
   await page.close();

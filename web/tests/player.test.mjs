@@ -72,6 +72,42 @@ test('a jump back onto the same height never hurts, whatever the jump mods; a ju
   await page.close();
 });
 
+test('with the block body on, plain jumps never splat, whatever the jump mods; a real fall does', async () => {
+  const page = await bodyPage(env);
+  await flatArena(page);
+  await page.evaluate(() => {
+    effMods.voxelBody = true;
+    window.splats = 0;
+    const plain = window.sfx;
+    window.sfx = (name) => { if (name === 'splat') window.splats++; plain(name); };
+  });
+  // Nine jumps in a row on the spot, or a fall from rest; then what came of it.
+  const land = (mods, height) => page.evaluate(({ mods, height }) => {
+    Object.assign(effMods, mods);
+    window.splats = 0;
+    let slowest = 0;
+    for (let n = 0; n < (height ? 1 : 9); n++) {
+      window.__tramo.setPos(72.5, 6 + height, 72.5);
+      player.onGround = !height;
+      timeNow += 5;
+      window.__tramo.step(1 / 60, false, !height);
+      for (let i = 0; i < 600 && !player.onGround; i++) { slowest = Math.min(slowest, player.vy); timeNow += 1 / 60; window.__tramo.step(1 / 60); }
+    }
+    return { splats: window.splats, splatLeft: voxelSplat, form: formNow, toast: $('toast').textContent, slowest };
+  }, { mods, height });
+  for (const mods of [{ jump: 1, gravity: 1 }, { jump: 2.2, gravity: 1 }, { jump: 4, gravity: 2.5 }]) {
+    const jumps = await land(mods, 0);
+    assert.deepEqual([jumps.splats, jumps.splatLeft, jumps.form], [0, 0, 'normal'], `${JSON.stringify(mods)}: landing at ${jumps.slowest}`);
+    assert.doesNotMatch(jumps.toast, /Espirrou/);
+  }
+  for (const height of [2, 5]) {
+    const fall = await land({ jump: 1, gravity: 1 }, height);
+    assert.deepEqual([fall.splats, fall.splatLeft > 1.6, fall.form, fall.toast],
+      [1, true, 'swarm', '🧊 Espirrou em bloquinhos! Já junta sozinho…'], `a ${height}-block drop`);
+  }
+  await page.close();
+});
+
 test('damage: once per 0.8 s, armour absorbs, fainting sends the player home', async () => {
   const page = await bodyPage(env);
   const r = await page.evaluate(() => {

@@ -154,16 +154,42 @@ test('progress is written a moment after a change, not again while nothing chang
   }, { play: false });
 });
 
-test('a new game from the start screen starts afresh and clears the stored progress; the game mode stays', async () => {
+test('a new game from the start screen asks first; "Não" keeps everything, the file button saves it, "Sim" starts afresh; the game mode stays', async () => {
   await withGame(async (page) => {
     await page.evaluate(changeEverything);
     await page.evaluate(() => setPaused(false));
     await page.waitForFunction((key) => (localStorage.getItem(key) || '').includes('"diamond":7'), PROGRESS_KEY);
+    const kept = await page.evaluate(() => JSON.stringify({ edits, progress: collectProgress() }));
+    const question = () => page.evaluate(() => ({
+      open: confirmOpen, text: $('confirmText').textContent,
+      buttons: ['confirmYes', 'confirmExtra', 'confirmNo'].map((id) => ($(id).classList.contains('hidden') ? '' : $(id).textContent)),
+    }));
     await page.click('#restartBtn');
+    assert.deepEqual(await question(), {
+      open: true, text: 'Começar do zero? Você perde o mundo, a mochila e as estrelas deste jogo.',
+      buttons: ['Sim', '💾 Salvar jogo em arquivo', 'Não'],
+    });
+    // The file holds the whole game, and the question stays up.
+    const file = await page.download('#confirmExtra');
+    assert.match(file.name, /^Tramontilia-\d{4}-\d\d-\d\d\.tramontilia$/);
+    const saved = JSON.parse(file.bytes.toString('utf8'));
+    assert.equal(JSON.stringify({ edits: saved.edits, progress: saved.progress }), kept);
+    assert.equal((await question()).open, true);
+    await page.click('#confirmNo');
+    assert.equal(await page.evaluate(() => JSON.stringify({ edits, progress: collectProgress() })), kept, '"Não" changes nothing');
+    // Another question afterwards has its own buttons again.
+    await page.evaluate(() => askConfirm('?', '✅ Sim', () => {}));
+    assert.deepEqual((await question()).buttons, ['✅ Sim', '', '✖ Cancelar']);
+    await page.evaluate(() => closeAllPanels());
+
+    await page.click('#restartBtn');
+    await page.click('#confirmYes');
     // The stored record goes at once; the fresh game's is written soon after.
     await page.waitForFunction((key) => !(localStorage.getItem(key) || '').includes('"diamond":7'), PROGRESS_KEY);
-    const fresh = () => JSON.stringify(collectProgress()) === JSON.stringify(normalizeProgress({ mode: 'creative', selected: 'stone' }));
+    const fresh = () => JSON.stringify(collectProgress()) === JSON.stringify(normalizeProgress({ mode: 'creative', selected: 'stone' }))
+      && Object.keys(edits).length === 0;
     assert.equal(await page.evaluate(fresh), true);
+    await page.waitForFunction(() => localStorage.getItem(EDITS_KEY) === null);
     await page.reload();
     assert.equal(await page.evaluate(fresh), true);
   });

@@ -179,12 +179,12 @@ test('quads handed over whole are, to the bit, the same quads added one by one, 
   assert.deepEqual(same, [16, 24, true]);
 }));
 
-// In the page: useSmallTarget(uniforms) has the game's program draw into a
-// 4 x 4 off-screen target with the atlas, identity matrices, these float
-// uniforms and neither blending nor depth test; it returns the function
-// that puts the screen and those tests back.
+// In the page: useSmallTarget(switches, uniforms) has the game's program
+// with these switches draw into a 4 x 4 off-screen target with the atlas,
+// identity matrices, these float uniforms and neither blending nor depth
+// test; it returns the function that puts the screen and those tests back.
 const SMALL_TARGET = () => {
-  window.useSmallTarget = (uniforms) => {
+  window.useSmallTarget = (switches, uniforms) => {
     const tex = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
@@ -196,7 +196,7 @@ const SMALL_TARGET = () => {
     gl.viewport(0, 0, 4, 4);
     gl.disable(gl.BLEND);
     gl.disable(gl.DEPTH_TEST);
-    gl.useProgram(prog);
+    useMainProgram(switches);
     const ident = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
     gl.uniformMatrix4fv(prog.uni.uMVP, false, ident);
     gl.uniformMatrix4fv(prog.uni.uShadowMVP, false, ident);
@@ -211,11 +211,12 @@ const SMALL_TARGET = () => {
 
 // Each buffer's layout lives in its own vertex array: a buffer drawn first
 // must still draw its own vertices and 16-bit indices after another buffer,
-// with 32-bit ones, was uploaded and drawn, and after its own re-upload.
-eachEngine(test, 'a buffer draws its own vertices after other buffers were uploaded and drawn, and its new ones after a re-upload', (engine) => withPage(async (page) => {
+// with 32-bit ones, was uploaded and drawn, and after its own re-upload;
+// and with every program, whichever it was first drawn with.
+eachEngine(test, 'a buffer draws its own vertices after other buffers were uploaded and drawn, its new ones after a re-upload, and the same with every program', (engine) => withPage(async (page) => {
   const seen = await page.evaluate(() => {
-    const done = useSmallTarget({ uAmbient: 1, uFogNear: 100, uFogFar: 200, uTime: 0, uBlockMode: 0, uWaterMode: 0,
-      uWaterQuality: 1, uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0 });
+    const done = useSmallTarget({ WATER_QUALITY: 1 }, { uAmbient: 1, uFogNear: 100, uFogFar: 200, uTime: 0,
+      uUnderwater: 0, uDay: 0, uWet: 0, uRain: 0 });
     // The whole target in one colour, after `before` quads that cover nothing.
     const cover = (color, before = 0) => {
       const b = new MeshBuilder();
@@ -238,29 +239,39 @@ eachEngine(test, 'a buffer draws its own vertices after other buffers were uploa
     out.push(drawn(big), drawn(small), big.big);
     uploadBuffer(small, cover([0, 0, 1, 1]));
     out.push(drawn(small), drawn(big));
+    // A layout first set up under the water program, which reads no atlas
+    // coordinates, still feeds them to the other programs.
+    const plain = prog.switches, fresh = makeBuffer();
+    uploadBuffer(fresh, cover([1, 1, 0, 1]));
+    useMainProgram({ ...plain, WATER_PASS: 1 });
+    gl.uniformMatrix4fv(prog.uni.uMVP, false, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+    drawBuffer(fresh);
+    useMainProgram(plain);
+    out.push(drawn(fresh));
     done();
     return out;
   });
-  assert.deepEqual(seen, ['100', '010', '100', true, '001', '010']);
+  assert.deepEqual(seen, ['100', '010', '100', true, '001', '010', '110']);
 }, WEBGL, { engine, helpers: SMALL_TARGET }));
 
 // One quad over a small off-screen target, drawn by the game's program with
-// the given uniforms and vertex colour and light; returns the RGBA bytes.
+// the given switches, uniforms and vertex colour and light; returns the RGBA bytes.
+const BONITO = { WATER_QUALITY: 1 }, ULTRA = { WATER_QUALITY: 2, ULTRA: 1 };
+const NO_FOG = { uFogNear: 100, uFogFar: 200 };
 const SHADER_CASES = [
-  { name: 'fog beyond its far end without ultra is the fog colour', u: { uUltra: 0 }, color: [0, 0, 0, 1], expect: [255, 255, 255] },
-  { name: 'fog beyond its far end in ultra leaves exp(-2.2) of the surface', u: { uUltra: 1 }, color: [0, 0, 0, 1], expect: [227, 227, 227] },
-  { name: 'rainbow colours an ordinary surface', u: { uBlockMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 1], notWhite: true },
-  { name: 'rainbow leaves foliage alone', u: { uBlockMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
-  { name: 'candy leaves foliage alone', u: { uBlockMode: 2, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
-  { name: 'faint water is held at alpha 0.48', u: { uWaterMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.2], light: 0.86, alpha: 122 },
-  { name: 'thick water is held at alpha 0.90', u: { uWaterMode: 1, uFogNear: 100, uFogFar: 200 }, color: [1, 1, 1, 0.99], light: 0.86, alpha: 230 },
+  { name: 'fog beyond its far end without ultra is the fog colour', s: BONITO, color: [0, 0, 0, 1], expect: [255, 255, 255] },
+  { name: 'fog beyond its far end in ultra leaves exp(-2.2) of the surface', s: ULTRA, color: [0, 0, 0, 1], expect: [227, 227, 227] },
+  { name: 'rainbow colours an ordinary surface', s: { ...BONITO, BLOCK_MODE: 1 }, u: NO_FOG, color: [1, 1, 1, 1], notWhite: true },
+  { name: 'rainbow leaves foliage alone', s: { ...BONITO, BLOCK_MODE: 1 }, u: NO_FOG, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
+  { name: 'candy leaves foliage alone', s: { ...BONITO, BLOCK_MODE: 2 }, u: NO_FOG, color: [1, 1, 1, 0.97], expect: [255, 255, 255] },
+  { name: 'faint water is held at alpha 0.48', s: { ...BONITO, WATER_PASS: 1 }, u: NO_FOG, color: [1, 1, 1, 0.2], light: 0.86, alpha: 122 },
+  { name: 'thick water is held at alpha 0.90', s: { ...BONITO, WATER_PASS: 1 }, u: NO_FOG, color: [1, 1, 1, 0.99], light: 0.86, alpha: 230 },
 ];
 
 test('the shader: fog with and without ultra, rainbow and candy spare foliage, water alpha stays within 0.48-0.90', () => withPage(async (page) => {
   const results = await page.evaluate((cases) => cases.map((c) => {
-    const base = { uAmbient: 1, uFogNear: -2, uFogFar: -1, uTime: 0, uBlockMode: 0, uWaterMode: 0, uWaterQuality: 1,
-      uUnderwater: 0, uUltra: 0, uShadowOn: 0, uDay: 0, uWet: 0, uRain: 0, uShadowRes: 1024 };
-    const done = useSmallTarget({ ...base, ...c.u });
+    const base = { uAmbient: 1, uFogNear: -2, uFogFar: -1, uTime: 0, uUnderwater: 0, uDay: 0, uWet: 0, uRain: 0, uShadowRes: 1024 };
+    const done = useSmallTarget(c.s, { ...base, ...c.u });
     const u = prog.uni;
     gl.uniform3f(u.uFogColor, 1, 1, 1);
     gl.uniform3f(u.uSunDir, 0.5, 0.8, -0.3);

@@ -34,7 +34,8 @@ function withPage(fn, { failSizes = [] } = {}) {
 
 // Defined on the page: stillScene(q, h) puts a started game in a fixed,
 // clear-weather scene with nothing moving; spyFrame() renders one frame and
-// tells whether the shadow pass ran and which values uShadowOn took.
+// tells whether the shadow pass ran and which draws read the shadow map:
+// 'opaque chunks' (all of theirs and no other), 'none' or 'mixed'.
 const PAGE_HELPERS = `(() => {
   window.stillScene = (q, h) => {
     started = true;
@@ -45,12 +46,23 @@ const PAGE_HELPERS = `(() => {
     Object.assign(weather, { rain: 0, cloud: 0, wet: 0 });
   };
   window.spyFrame = () => {
-    const passes = [], on = [];
-    const pass = renderShadowMap, set = gl.uniform1f;
+    const passes = [], draws = [];
+    let shadowRes = null;
+    const pass = renderShadowMap, draw = drawBuffer;
     window.renderShadowMap = (c) => { passes.push(c); return pass(c); };
-    gl.uniform1f = function (loc, v) { if (loc === prog.uni.uShadowOn) on.push(v); return set.call(this, loc, v); };
-    try { render(); } finally { window.renderShadowMap = pass; delete gl.uniform1f; }
-    return { passes: passes.length, on, error: gl.getError(), shadowRes: gl.getUniform(prog, prog.uni.uShadowRes) };
+    window.drawBuffer = (buf) => {
+      if (buf && buf.count) {
+        const shadows = prog.switches.SHADOWS === 1;
+        if (shadows) shadowRes = gl.getUniform(prog, prog.uni.uShadowRes);
+        draws.push({ solid: Object.values(loadedChunks).some((e) => e.solidBuf === buf), shadows });
+      }
+      return draw(buf);
+    };
+    try { render(); } finally { window.renderShadowMap = pass; window.drawBuffer = draw; }
+    const solid = draws.filter((d) => d.solid), other = draws.filter((d) => !d.solid);
+    const shadowed = !draws.some((d) => d.shadows) ? 'none'
+      : solid.length && solid.every((d) => d.shadows) && !other.some((d) => d.shadows) ? 'opaque chunks' : 'mixed';
+    return { passes: passes.length, shadowed, error: gl.getError(), shadowRes };
   };
 })()`;
 
@@ -71,7 +83,7 @@ test('the map is 2048 wide, 1024 when the 2048 framebuffer fails, and off when b
       assert.equal(s.main, true, 'the main program is current again');
       assert.equal(s.frame.error, 0);
       assert.equal(s.frame.passes, ok ? 1 : 0);
-      assert.deepEqual(s.frame.on.includes(1), ok);
+      assert.equal(s.frame.shadowed, ok ? 'opaque chunks' : 'none');
       if (ok) assert.equal(s.frame.shadowRes, res);
     }
   });
@@ -90,13 +102,13 @@ test('the map is set up on the first frame in "ultra", not at the start: 1024 wi
   }, { failSizes: [2048] });
 });
 
-test('the shadow pass runs in "ultra" by day only, and uShadowOn is 1 only in "ultra", around the opaque chunks', async () => {
+test('the shadow pass runs in "ultra" by day only, and only the opaque chunks are drawn reading the map, only in "ultra"', async () => {
   await withPage(async (page) => {
-    const cases = [['ultra', 12, 1, [0, 1, 0]], ['ultra', 0, 0, [0, 1, 0]], ['bonito', 12, 0, [0, 0, 0]], ['leve', 12, 0, [0, 0, 0]]];
-    for (const [q, h, passes, on] of cases) {
+    const cases = [['ultra', 12, 1, 'opaque chunks'], ['ultra', 0, 0, 'opaque chunks'], ['bonito', 12, 0, 'none'], ['leve', 12, 0, 'none']];
+    for (const [q, h, passes, shadowed] of cases) {
       const s = await page.evaluate(([q, h]) => { stillScene(q, h); return spyFrame(); }, [q, h]);
       assert.equal(s.passes, passes, `${q} at ${h} h`);
-      assert.deepEqual(s.on, on, `${q} at ${h} h`);
+      assert.equal(s.shadowed, shadowed, `${q} at ${h} h`);
       assert.equal(s.error, 0);
     }
   });
@@ -216,6 +228,6 @@ test('a lost and restored context rebuilds the shadow map when 3D comes back', a
     assert.deepEqual([s.back, s.ok, s.res, s.fresh], [true, true, 2048, true]);
     assert.equal(s.frame.error, 0, 'no object of the lost context is used');
     assert.equal(s.frame.passes, 1);
-    assert.deepEqual(s.frame.on, [0, 1, 0]);
+    assert.equal(s.frame.shadowed, 'opaque chunks');
   });
 });

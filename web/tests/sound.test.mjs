@@ -55,6 +55,27 @@ test('named effects build their tones; unknown names play nothing', async () => 
   await page.close();
 });
 
+test('the effects and music volumes scale the gains they set; at 0 nothing is built', async () => {
+  const page = await soundPage();
+  const play = (effects, music, fn) => page.evaluate(([e, m, src]) => {
+    setVolumes(e, m);
+    window.__audio.nodes = 0; window.__audio.sets = []; window.__audio.ramps = [];
+    (0, eval)(src)();
+    const round = (v) => Math.round(v * 1e6) / 1e6;
+    return { nodes: window.__audio.nodes, sets: window.__audio.sets.map(round), ramps: window.__audio.ramps.map(round) };
+  }, [effects, music, fn.toString()]);
+  // jump: one tone at 320 Hz, volume 0.045; splash: a noise burst at 0.10, then a tone at 0.035.
+  const half = await play(0.5, 1, () => { sfx('jump'); sfx('splash'); });
+  assert.deepEqual(half.sets.filter((v) => v < 1), [0.0225, 0.05, 0.0175]);
+  assert.equal((await play(0, 1, () => { for (const name of Object.keys(SFX)) sfx(name); })).nodes, 0, 'effects at 0');
+  // An ocarina note: its envelope peaks at 0.22, its breath at 0.018.
+  const quarter = await play(1, 0.25, () => ocarinaTone(440, 0.55, 0));
+  assert.ok(quarter.ramps.includes(0.055) && !quarter.ramps.includes(0.22), `envelope ${quarter.ramps}`);
+  assert.ok(quarter.sets.includes(0.0045), `breath ${quarter.sets}`);
+  assert.deepEqual(await play(1, 0, () => { ocarinaTone(440, 0.55, 0); sfx('pop'); }), { nodes: 2, sets: [380, 0.07], ramps: [760, 0.0001] }, 'music at 0: the effect alone');
+  await page.close();
+});
+
 test('a glide below 30 Hz stops at 30 Hz', async () => {
   const page = await soundPage();
   const ramps = await page.evaluate(() => { window.__audio.ramps = []; beep(200, 0.1, 'sine', 0.05, 12); return window.__audio.ramps; });

@@ -1,32 +1,54 @@
 // The edits map: every cell play changed since the world was generated
-// ("x,y,z" -> block key, "" for a removed block), saved whole to local
-// storage a moment after a change (at most a few times a second, and at
-// once when the page is hidden or closed) and put back after generation;
-// setBlock, the one tracked change.
+// ("x,y,z" -> block key, "" for a removed block), saved a moment after a
+// change (at most a few times a second, and at once when the page is
+// hidden or closed; where it is kept is edits-store.js's) and put back
+// after generation; setBlock, the one tracked change.
 
 import { makeSaver, cancelSave, scheduleSave, flushSave } from '../base/saving.js';
 import { markChunkDirty, markMeshDirty } from './chunks.js';
+import {
+  watchLiveEdits, noteEdit, replaceLiveWorld, saveWorld, saveWorldNow, EDITS_KEY, parseMap,
+  takeStoredWorldRead, adoptStoredWorld,
+} from './edits-store.js';
 import { setBlockRaw, cellKey, inWorld } from './voxels.js';
 
-export const EDITS_KEY = 'tramontilia-edits-v1';
-
 export let edits = {};
+// Members in the map, counted as they come (the map may hold the whole world).
+let editCount = 0;
 
 // Rewriting the whole map for every change of a long flood of them costs
-// the square of their number: changes are saved together instead.
-const editsSaver = makeSaver(saveEdits);
+// the square of their number: changes are saved together instead. As the
+// page goes, the changes still on their way to the database go to local
+// storage too.
+const editsSaver = makeSaver(saveWorld, true);
+watchLiveEdits(() => edits, () => editCount);
 
-// A new world has no changes yet; the stored ones stay until loaded. A save
-// still pending is dropped: a new world was asked for with the stored map
-// removed, and a guest taking a room's world writes its own first.
+// Members applied between two pauses of a sliced load.
+const MEMBERS_PER_STEP = 2048;
+
+// A new world has no changes yet. A save still pending is dropped: the
+// world it would store is gone; the new one is saved with its first change
+// or when its maker saves it.
 export function clearEdits() {
   cancelSave(editsSaver);
   edits = {};
+  editCount = 0;
+  replaceLiveWorld();
+}
+
+export function editsCount() {
+  return editCount;
+}
+
+function keep(key, type) {
+  if (!Object.hasOwn(edits, key)) editCount++;
+  edits[key] = type;
+  noteEdit(key);
 }
 
 // One change by play ("" for air), saved soon with all the others.
 function recordEdit(key, type) {
-  edits[key] = type || '';
+  keep(key, type || '');
   scheduleSave(editsSaver);
 }
 
@@ -35,31 +57,35 @@ export function flushEdits() {
   flushSave(editsSaver);
 }
 
-// Storage may be missing, full or forbidden: the game then goes on unsaved.
-// True when the map was stored.
-function saveEdits() {
-  try {
-    localStorage.setItem(EDITS_KEY, JSON.stringify(edits));
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
-
-// The whole map written now, pending or not (a game opened or brought
-// back); true when it was stored.
+// The whole world stored now, pending or not (a game opened or brought
+// back); resolves with true once it is.
 export function saveEditsNow() {
   cancelSave(editsSaver);
-  return saveEdits();
+  return saveWorldNow();
 }
 
-// Applies the saved map on top of the freshly generated world. A failure
-// ends the loading silently; members applied before it stay applied.
-export function loadEdits() {
+// Start-up's end of generation: the stored world goes back on top of the
+// generated one, the database's records first, then the local edits, in
+// slices. Run at once, nothing can be waited for: only the local edits
+// are read then. A failure ends the loading silently; members applied
+// before it stay applied.
+export function* loadEditsSteps() {
+  const canWait = yield Promise.resolve(true);
+  if (!canWait) { loadLocalEdits(); return; }
+  const stored = yield takeStoredWorldRead();
+  for (const text of stored.records) {
+    yield* loadEditsFromSteps(parseMap(text));
+    yield;
+  }
+  const local = parseMap(stored.local);
+  yield* loadEditsFromSteps(local);
+  adoptStoredWorld(stored, Object.keys(local));
+}
+
+function loadLocalEdits() {
   try {
     const text = localStorage.getItem(EDITS_KEY);
-    if (text === null) return;
-    loadEditsFrom(JSON.parse(text));
+    if (text !== null) loadEditsFrom(JSON.parse(text));
   } catch (e) { /* generated world only */ }
 }
 
@@ -69,10 +95,22 @@ export function loadEditsFrom(saved) {
   for (const name of Object.keys(saved)) applySavedEdit(name, saved[name]);
 }
 
-// A room's whole edits map, checked, under cell keys, and already written
-// into the world: this page's own from now on, saved with the next change.
-export function takeRoomEdits(map) {
+// The same, pausing now and then: a map may hold the whole world.
+export function* loadEditsFromSteps(saved) {
+  const names = Object.keys(saved);
+  for (let i = 0; i < names.length; i++) {
+    applySavedEdit(names[i], saved[names[i]]);
+    if (i % MEMBERS_PER_STEP === MEMBERS_PER_STEP - 1) yield;
+  }
+}
+
+// A room's whole edits map of `count` members, checked, under cell keys and
+// already written into the world, in place of a map just cleared: this
+// page's own from now on, saved soon as a whole new world.
+export function takeRoomEdits(map, count) {
   edits = map;
+  editCount = count;
+  scheduleSave(editsSaver);
 }
 
 // One saved member: a cell key of three whole numbers and a block-key text.
@@ -83,7 +121,7 @@ function applySavedEdit(name, value) {
   if (parts.length !== 3) return;
   const [x, y, z] = parts.map(Number);
   if (parts.every((p) => /^-?\d+$/.test(p))) setBlockRaw(x, y, z, value);
-  edits[name] = value;
+  keep(name, value);
 }
 
 // What a local change also does, set by the rooms: send it to the others.

@@ -7,7 +7,7 @@ import { clamp, hash2, hash3 } from '../base/base.js';
 import { runAtOnce } from '../base/slices.js';
 import { TYPE_ID, ID_TYPE } from './catalogue.js';
 import { markAllChunksDirty } from './chunks.js';
-import { clearEdits, loadEdits } from './edits.js';
+import { clearEdits, loadEditsSteps } from './edits.js';
 import { D, W, H, newWorld, WATER_TOP, setBlockRaw, groundHeight, idx, inWorld } from './voxels.js';
 
 const houseBase = 6;                       // ground surface of the house plateau
@@ -165,7 +165,7 @@ export function* buildWorldSteps(skipSavedEdits) {
   buildHouse();
   buildPedestal();
   yield* plantTrees(grid);
-  if (!skipSavedEdits) loadEdits();
+  if (!skipSavedEdits) yield* loadEditsSteps();
   markAllChunksDirty();
 }
 
