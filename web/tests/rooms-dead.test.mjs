@@ -65,7 +65,7 @@ test.describe('dead connections, silent members and a host away', { concurrency:
       assert.ok(took < NOTICED_WITHIN_MS, `${took} ms`);
       assert.deepEqual(await guest.evaluate(() => ({
         status: $('mpStatus').textContent, toast: $('toast').textContent, remotes: Object.keys(remotes).length,
-        kept: localStorage.getItem('tramontilia-guardado-v1').includes('"30,15,30":"stone"'), join: $('mpJoin').disabled,
+        kept: hasKeptGame(), join: $('mpJoin').disabled,
       })), {
         status: LOST, toast: '📡 A conexão com a sala caiu. Para voltar: ☰ MENU → 🌐 SALA → ▶ Entrar na sala.',
         remotes: 0, kept: true, join: false,
@@ -151,7 +151,7 @@ test.describe('dead connections, silent members and a host away', { concurrency:
           const summary = JSON.stringify({ relays: relays.map(Math.round), queued });
           // A hidden tab wakes about once a second; one late wake-up of a busy machine may come.
           const sorted = [...relays].sort((a, b) => a - b);
-          assert.ok(median(relays) < 1500 && sorted[RELAYED_BLOCKS - 2] < 2500, summary);
+          assert.ok(median(relays) < 1500 && sorted[RELAYED_BLOCKS - 2] < 3000, summary);
           assert.ok(Math.max(...queued) < 1000, summary);
           await bia.waitForFunction(() => remotes.host.away === false);
           await assertNoErrors(assert, host, ana, bia);

@@ -195,11 +195,11 @@ test.describe('rooms on an unlucky network', { concurrency: true }, () => {
       await guest.fill('#mpCode', 'ZZZZZZ');
       await guest.click('#mpJoin');
       await guest.waitForFunction(() => window.__got.length === 2005);
-      await guest.evaluate(() => flushEdits());
+      // Nothing changed, so nothing waits to be saved over the own world.
       assert.deepEqual(await guest.evaluate(() => ({
-        edits: Object.keys(edits).length, stored: JSON.parse(localStorage.getItem(EDITS_KEY)), remotes: Object.keys(remotes).length,
+        edits: JSON.stringify(edits), toSave: editsSaver.due, remotes: Object.keys(remotes).length,
         sky: effMods.sky, myId: mp.myId, status: $('mpStatus').textContent,
-      })), { edits: 1, stored: own, remotes: 0, sky: null, myId: '', status: '⏳ Conectado! Recebendo o mundo da sala…' });
+      })), { edits: JSON.stringify(own), toSave: false, remotes: 0, sky: null, myId: '', status: '⏳ Conectado! Recebendo o mundo da sala…' });
       assert.equal(await worldPrint(guest), print);
 
       // Once welcomed, it follows the room, in the order the room sent.
@@ -211,8 +211,8 @@ test.describe('rooms on an unlucky network', { concurrency: true }, () => {
       await waitBlock(guest, [40, 16, 40], 'sand');
       assert.equal(await guest.evaluate(() => getBlock(30, 15, 30)), null, 'the world is the room\'s');
       await guest.reload();
-      assert.equal(await guest.evaluate(() => localStorage.getItem('tramontilia-guardado-v1').includes('"30,15,30":"stone"')), true,
-        'the guest\'s own world was kept aside, whole');
+      assert.equal(await guest.evaluate(() => hasKeptGame() && getBlock(40, 16, 40)), 'sand',
+        'the own game kept aside, the room\'s world played on');
       await assertNoErrors(assert, impostor);
     } finally {
       await closePages(impostor, guest);
