@@ -187,6 +187,8 @@ test.describe('hostile or unlucky members', { concurrency: true }, () => {
       const anaId = await joinRoom(ana, code, HIDING);
       assert.equal(await host.evaluate((id) => remotes[id].name, anaId), 'Ana Lu');
       assert.equal(await host.evaluate(() => $('mpPlayers').textContent), '👥 Na sala: Dona, Ana Lu');
+      // Ana's own keep-alives would put her real position back.
+      await ana.evaluate(() => { window.sendKeepAlive = () => {}; });
       await ana.evaluate(() => sendCrafted(Object.assign(mpMyState(), { yaw: 1e20, walk: -1e300, y: 5000.5 })));
       await host.waitForFunction((id) => remotes[id].y === 5000.5, anaId);
       const r = await host.evaluate((id) => remotes[id], anaId);
