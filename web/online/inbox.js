@@ -6,10 +6,9 @@
 
 const INBOX_SLICE_MS = 8;
 // A hidden page's timers come about once a second: a wake-up that came that
-// late reads for most of the time it waited (it draws nothing meanwhile),
-// in slices of its own, so that the queue keeps up with the room.
-const HIDDEN_SHARE = 0.8;
-const HIDDEN_WAKE_MAX_MS = 800;
+// late may read for as long as it waited (it draws nothing meanwhile), in
+// slices of its own, so that the queue keeps up with the room.
+const HIDDEN_WAKE_MAX_MS = 1000;
 
 let inbox = [];
 let inboxHead = 0;
@@ -74,7 +73,7 @@ function readInbox() {
 // hidden one that waited.
 function wakeBudget(waitedMs) {
   if (typeof document === 'undefined' || !document.hidden) return INBOX_SLICE_MS;
-  return Math.min(HIDDEN_WAKE_MAX_MS, Math.max(INBOX_SLICE_MS, waitedMs * HIDDEN_SHARE));
+  return Math.min(HIDDEN_WAKE_MAX_MS, Math.max(INBOX_SLICE_MS, waitedMs));
 }
 
 // The next slice of a long wake-up: a message to ourselves, which a hidden

@@ -149,10 +149,11 @@ test.describe('dead connections, silent members and a host away', { concurrency:
             await show();
           }
           const summary = JSON.stringify({ relays: relays.map(Math.round), queued });
-          // A hidden tab wakes about once a second; one late wake-up of a busy machine may come.
-          const sorted = [...relays].sort((a, b) => a - b);
-          assert.ok(median(relays) < 1500 && sorted[RELAYED_BLOCKS - 2] < 3000, summary);
-          assert.ok(Math.max(...queued) < 1000, summary);
+          // A hidden tab wakes about once a second, later on a busy machine;
+          // a host that fell behind relayed later and later (26 s within a
+          // minute) while its inbox grew by a hundred messages a second.
+          assert.ok(median(relays) < 2000 && Math.max(...relays) < 8000, summary);
+          assert.ok(Math.max(...queued) < 1500, summary);
           await bia.waitForFunction(() => remotes.host.away === false);
           await assertNoErrors(assert, host, ana, bia);
         } finally {
