@@ -7,6 +7,9 @@
 // - position traffic per second with a host and three guests playing;
 // - a guest joining a host with 50,000 saved edits (light 2D pages): the
 //   host's packing, the welcome's way and the take-over;
+// - a fresh guest joining a host with 200,000 edits (light 2D pages): the
+//   guest's longest task (Long Tasks API, Chromium) and longest
+//   main-thread gap from its click to being in the room, and that time;
 // - a flood of 10,000 valid block messages from one guest: the longest
 //   main-thread gap of the host and of another guest who gets them relayed,
 //   the time to take them all, and one local edit on the host afterwards;
@@ -14,7 +17,7 @@
 // Prints medians, one column per engine (every page of a column in that
 // engine); run with TRAMO_BUILD=<build dir> (TRAMO_ENGINES=chromium for
 // Chromium alone).
-//   node bench/rooms.mjs [joins] [traffic seconds] [large joins] [floods]
+//   node bench/rooms.mjs [joins] [traffic seconds] [large joins] [floods] [huge joins]
 import { startGame, stopGame, openGame, LIGHT_2D, WEBGL } from '../web/tests/harness.mjs';
 import { startSignalling, pointPeerAt, createRoom, joinRoom } from '../web/tests/room-fixtures.mjs';
 import { median, na, perEngine, row, columns } from './engines.mjs';
@@ -26,6 +29,8 @@ const LARGE_JOINS = Number(process.argv[4]) || 3;
 const LARGE_EDITS = 50000;
 const FLOOD = 10000;
 const FLOOD_RUNS = Number(process.argv[5]) || 3;
+const HUGE_EDITS = 200000;
+const HUGE_JOINS = Number(process.argv[6]) || 3;
 const PHONE_SLOWDOWN = 4;
 
 const ms = (v) => v.toFixed(1) + ' ms';
@@ -43,18 +48,21 @@ function hostEdits(n = EDITS) {
   return map;
 }
 
-// In the guest: when the welcome arrives, when taking it over ends, and the
-// first render after it: when it starts (the wait for the next animation
-// frame), when its script ends and when the software GL has drawn it (gl.finish).
+// In the guest: when the welcome arrives, when taking it over ends (in the
+// room: a build that takes it in slices is done after its handler
+// returns), and the first render after it: when it starts (the wait for
+// the next animation frame), when its script ends and when the software GL
+// has drawn it (gl.finish).
 function watchWelcome() {
   const marks = window.__welcome = [];
   const receive = guestReceive, draw = render;
+  const whenInRoom = (fn) => { if (mp.myId) fn(); else if (mp.role) setTimeout(() => whenInRoom(fn), 0); };
   let open = null;
   window.guestReceive = (raw) => {
     if (!raw || raw.t !== 'welcome') { receive(raw); return; }
-    open = { arrived: performance.timeOrigin + performance.now(), t0: performance.now() };
+    const mark = open = { arrived: performance.timeOrigin + performance.now(), t0: performance.now() };
     receive(raw);
-    open.taken = performance.now() - open.t0;
+    whenInRoom(() => { mark.taken = performance.now() - mark.t0; });
   };
   window.render = () => {
     const start = performance.now();
@@ -144,15 +152,17 @@ function watchGreetings() {
   };
 }
 
-// In the guest: when the welcome arrives and how long taking it over took.
+// In the guest: when the welcome arrives and how long taking it over took,
+// until the page is in the room (see watchWelcome).
 function watchTakeOver() {
   const receive = guestReceive;
+  const whenInRoom = (fn) => { if (mp.myId) fn(); else if (mp.role) setTimeout(() => whenInRoom(fn), 0); };
   window.__taken = [];
   window.guestReceive = (raw) => {
     if (!raw || raw.t !== 'welcome') { receive(raw); return; }
     const t = performance.now();
     receive(raw);
-    window.__taken.push({ arrived: performance.timeOrigin + t, took: performance.now() - t, edits: Object.keys(edits).length });
+    whenInRoom(() => window.__taken.push({ arrived: performance.timeOrigin + t, took: performance.now() - t, edits: Object.keys(edits).length }));
   };
 }
 
@@ -177,6 +187,7 @@ async function measureLargeWelcome(env, engine) {
       const gap = await host.evaluate(() => window.__gaps.stop());
       if (!joined.ok) return { failed: joined.status };
       const greet = await host.evaluate((k) => window.__greet[k], k);
+      await guest.waitForFunction((k) => window.__taken.length > k, k);
       const taken = await guest.evaluate((k) => window.__taken[k], k);
       runs.push({ greet: greet.took, way: taken.arrived - greet.start - greet.took, taken: taken.took, edits: taken.edits, gap });
       await guest.click('#mpLeave');
@@ -185,6 +196,63 @@ async function measureLargeWelcome(env, engine) {
     return { runs };
   } finally {
     await closePages(host, guest);
+  }
+}
+
+// In a page before its scripts: every long task (over 50 ms) the browser
+// reports, with its start, in window.__longTasks (none where the engine
+// has no Long Tasks API).
+function watchLongTasks() {
+  window.__longTasks = [];
+  if (!PerformanceObserver.supportedEntryTypes.includes('longtask')) return;
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.__longTasks.push({ start: e.startTime, duration: e.duration });
+  }).observe({ type: 'longtask' });
+}
+
+// In the host: n edits on the layers above the ground, put in as a game's
+// own (too many for local storage's room).
+function putHostEdits(n) {
+  const kinds = ['stone', 'glass', 'sand', 'brick', ''];
+  const map = {};
+  for (let i = 0; i < n; i++) map[`${i % 192},${Math.floor(i / 36864)},${Math.floor(i / 192) % 192}`] = kinds[i % kinds.length];
+  loadEditsFrom(map);
+}
+
+// A fresh guest (its own world, as a player's) joining a host with
+// HUGE_EDITS edits, HUGE_JOINS times: its longest task and longest
+// main-thread gap from the click to being in the room, and that time.
+async function measureHugeWelcome(env, engine) {
+  const host = await roomPage(env, engine);
+  try {
+    await host.evaluate(putHostEdits, HUGE_EDITS);
+    const code = await createRoom(host, 'Dona');
+    const runs = [];
+    for (let k = 0; k < HUGE_JOINS; k++) {
+      const guest = await roomPage(env, engine, { initScripts: [watchLongTasks] });
+      try {
+        await guest.evaluate(watchGaps);
+        await guest.fill('#mpName', 'Ana');
+        await guest.fill('#mpCode', code);
+        const t0 = await guest.evaluate(() => { window.__gaps.start(); return performance.now(); });
+        await guest.click('#mpJoin');
+        await guest.waitForFunction(() => mp.myId !== '' || (!mp.connecting && mp.role === null), null, { timeout: 120000 });
+        const joined = await guest.evaluate(() => ({ ok: mp.myId !== '', status: $('mpStatus').textContent, at: performance.now() }));
+        if (!joined.ok) return { failed: joined.status };
+        await guest.frames(2);
+        const gap = await guest.evaluate(() => window.__gaps.stop());
+        const tasks = await guest.evaluate((t0) => window.__longTasks.filter((e) => e.start >= t0).map((e) => e.duration), t0);
+        const longtasks = await guest.evaluate(() => PerformanceObserver.supportedEntryTypes.includes('longtask'));
+        runs.push({ longest: longtasks ? Math.max(0, ...tasks) : null, gap, took: joined.at - t0 });
+        await guest.click('#mpLeave');
+        await host.waitForFunction(() => Object.keys(remotes).length === 0);
+      } finally {
+        await guest.close();
+      }
+    }
+    return { runs };
+  } finally {
+    await host.close();
   }
 }
 
@@ -283,6 +351,7 @@ try {
   const r = await perEngine(async (engine) => ({
     ...(await measure(env, engine)),
     large: await measureLargeWelcome(env, engine),
+    huge: await measureHugeWelcome(env, engine),
     flood: await measureFloods(env, engine),
     phoneFlood: engine === 'chromium' ? await measureFloods(env, engine, PHONE_SLOWDOWN) : na('no CPU throttling in Firefox'),
   }));
@@ -290,12 +359,12 @@ try {
   const marks = (fn) => (t) => spread(t.marks.map(fn));
   console.log(`welcome with ${EDITS} edits, ${JOINS} joins (guest at 1280x720, software WebGL):`);
   row('  host send -> guest handler (chunks, unpacking) ', r, (t) => spread(t.marks.map((m, i) => m.arrived - t.sent[i])));
-  row('  taking the welcome over (world + edits)        ', r, marks((m) => m.taken));
+  row('  taking the welcome over, until in the room    ', r, marks((m) => m.taken));
   row('  reference: generating the world alone        ', r, (t) => `${spread(t.generation)} `
     + `-> take-over / generation ${(median(t.marks.map((m) => m.taken)) / median(t.generation)).toFixed(2)}`);
   row('  then waiting for the next animation frame      ', r, marks((m) => m.frameWait));
   row('  that frame\'s render(): re-meshing and drawing  ', r, marks((m) => m.renderScript));
-  row('  our script in all (take-over + render())       ', r, marks((m) => m.taken + m.renderScript));
+  row('  take-over and that render() in all            ', r, marks((m) => m.taken + m.renderScript));
   row('  welcome -> end of that render()                ', r, marks((m) => m.script));
   row('  welcome -> that frame drawn (gl.finish)        ', r, marks((m) => m.drawn));
 
@@ -303,8 +372,14 @@ try {
   console.log(`welcome with ${LARGE_EDITS} edits, ${LARGE_JOINS} joins (light 2D pages):`);
   row('  host: greeting (packing and queuing the welcome)', r, large((rs) => spread(rs.map((x) => x.greet))));
   row('  its way to the guest (chunks, checks, unpacking)', r, large((rs) => spread(rs.map((x) => x.way))));
-  row('  guest: taking it over                         ', r, large((rs) => `${spread(rs.map((x) => x.taken))}, ${rs[0].edits} edits kept`));
+  row('  guest: taking it over, until in the room      ', r, large((rs) => `${spread(rs.map((x) => x.taken))}, ${rs[0].edits} edits kept`));
   row('  host: longest main-thread gap during the join ', r, large((rs) => spread(rs.map((x) => x.gap))));
+  const huge = (fn) => (t) => (t.huge.failed ? na(`no welcome: "${t.huge.failed}"`) : fn(t.huge.runs));
+  console.log(`welcome with ${HUGE_EDITS} edits, ${HUGE_JOINS} joins, each of a fresh guest (light 2D pages):`);
+  row('  guest: longest task from the click to the room  ', r, huge((rs) => (rs[0].longest === null ? na('no Long Tasks API')
+    : `${spread(rs.map((x) => x.longest))} (0: none over 50 ms)`)));
+  row('  guest: longest main-thread gap meanwhile       ', r, huge((rs) => spread(rs.map((x) => x.gap))));
+  row('  guest: from the click to being in the room      ', r, huge((rs) => spread(rs.map((x) => x.took))));
   const flood = (key, fn) => (t) => (t[key].na ? t[key] : fn(t[key]));
   console.log(`a flood of ${FLOOD} valid block messages from one guest, ${FLOOD_RUNS} runs (light 2D pages; `
     + 'longest main-thread gap beyond a 10 ms timer):');

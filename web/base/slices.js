@@ -38,6 +38,18 @@ function runNextSlice() {
 // present one. An exception ends the sequence and goes on as uncaught (to
 // the page's error box).
 export function runInSlices(steps) {
+  soon(() => sliceOf(steps)(undefined));
+}
+
+// The same with its first slice in the present task: work that fits in one
+// slice ends at once.
+export function runInSlicesNow(steps) {
+  sliceOf(steps)(undefined);
+}
+
+// One slice of `steps`: steps until the slice's time is up, then the next
+// slice soon (or once a yielded promise resolves).
+function sliceOf(steps) {
   const slice = (resumeWith) => {
     const until = performance.now() + SLICE_MS;
     let value = resumeWith;
@@ -52,7 +64,7 @@ export function runInSlices(steps) {
       if (performance.now() >= until) { soon(() => slice(undefined)); return; }
     }
   };
-  soon(() => slice(undefined));
+  return slice;
 }
 
 // Runs `steps` to its end now (yielded promises are not waited for) and

@@ -9,7 +9,8 @@ import {
 import { effMods, fallback2D, realisticModOn, quality } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { showFrameError } from './errors.js';
-import { mp, mpSendAll, mpMyState } from '../online/rooms.js';
+import { mpSendAll, mpMyState } from '../online/room-send.js';
+import { mp } from '../online/room-state.js';
 import { stepBreaking } from '../play/actions.js';
 import { updateContext } from '../play/context.js';
 import { readGamepad } from '../play/gamepad.js';

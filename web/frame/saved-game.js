@@ -12,7 +12,7 @@ import { toast } from '../base/toast.js';
 import { newGameSteps } from './newgame.js';
 import { applyModEffects } from '../mods/model.js';
 import { reloadKeptGame, updateHomeBtn } from '../online/kept-game.js';
-import { mp } from '../online/rooms.js';
+import { mp } from '../online/room-state.js';
 import { askConfirm, closeAllPanels } from '../play/panels.js';
 import { restoreProgress } from '../play/progress.js';
 import { updateSaveNote } from '../play/save-note.js';

@@ -8,7 +8,7 @@ import { effMods, storeEffMods } from '../base/settings.js';
 import { toast } from '../base/toast.js';
 import { sameModCode } from './codes.js';
 import { updateVoxelBtn } from './voxel-button.js';
-import { mp } from '../online/rooms.js';
+import { mp } from '../online/room-state.js';
 import { addGameFilePart } from '../play/game-file.js';
 import { setPlayerSize } from '../sim/player.js';
 import { endVoxelForms } from '../sim/water.js';
@@ -178,7 +178,7 @@ export function setHostWorldEffects(world) {
 
 // A host's world effects as a guest trusts them: the sky's letter case is
 // kept as sent; a missing or non-object record means none.
-function normalizeWorldEffects(raw) {
+export function normalizeWorldEffects(raw) {
   if (!isPlainObject(raw)) return null;
   return {
     sky: typeof raw.sky === 'string' && SKY_COLOR.test(raw.sky) ? raw.sky : null,

@@ -17,7 +17,7 @@ import {
   clearActiveMods, normalizeModData, newCustomModId, addCustomMod, trimCustomMods,
 } from './model.js';
 import { selectExportMod } from './modfiles.js';
-import { mp } from '../online/rooms.js';
+import { mp } from '../online/room-state.js';
 import { mpBroadcastMods } from '../online/world-effects.js';
 import { openPanel, revealInPanel } from '../play/panels.js';
 import { endVoxelForms } from '../sim/water.js';

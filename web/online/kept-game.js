@@ -14,7 +14,7 @@ import { sfx } from '../audio/sfx.js';
 import { $ } from '../base/base.js';
 import { holdsGame } from '../base/one-tab.js';
 import { toast } from '../base/toast.js';
-import { mp, ROOM_TEXT } from './rooms.js';
+import { mp, ROOM_TEXT } from './room-state.js';
 import { addGameOpenGuard } from '../play/game-file.js';
 import { askConfirm } from '../play/panels.js';
 import {

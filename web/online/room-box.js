@@ -1,14 +1,12 @@
 // The room box on the start screen: the local player's name (`playerName`),
-// the status line, the room code with its copy button, openSala and the
-// wiring of the room controls.
+// the status line, the room code with its copy button (copyRoomCode),
+// openSala and the players line.
 
-import { onClick, $ } from '../base/base.js';
+import { $ } from '../base/base.js';
 import { started } from '../base/clock.js';
 import { toast } from '../base/toast.js';
-import { goHome, updateHomeBtn } from './kept-game.js';
 import { NAME_MAX } from './room-messages.js';
-import { mpCreateRoom, mpJoinRoom, mpLeaveRoom, mp } from './rooms.js';
-import { showSignalServer } from './signal-server.js';
+import { mp } from './room-state.js';
 import { closeAllPanels } from '../play/panels.js';
 import { remotes, FRIEND_NAME } from '../scene/remote-figures.js';
 
@@ -16,18 +14,6 @@ const DEFAULT_PLAYER_NAME = 'Vurelio';
 const ROOM_CONTROLS = ['mpCreate', 'mpJoin', 'mpCode'];
 
 export let playerName = DEFAULT_PLAYER_NAME;
-
-export function wireRoomControls() {
-  onClick($('mpCreate'), mpCreateRoom);
-  onClick($('mpJoin'), mpJoinRoom);
-  onClick($('mpLeave'), mpLeaveRoom);
-  onClick($('mpCopy'), copyRoomCode);
-  onClick($('homeBtn'), goHome);
-  updateHomeBtn();
-  showSignalServer();
-  const code = $('mpCode');
-  if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
-}
 
 // The name typed in the box: trimmed, the default when empty, 14 characters.
 export function takePlayerName() {
@@ -65,7 +51,7 @@ export function openSala() {
 
 // The status says copied whether or not the clipboard took it: the code is
 // on screen either way.
-function copyRoomCode() {
+export function copyRoomCode() {
   const code = mp.code;
   if (!code) return;
   try {

@@ -15,14 +15,14 @@ const BODY_FORMS = ['normal', 'swarm', 'boat'];
 const CELL_DIGITS = 3;
 
 const MESSAGE_CHECKS = {
-  hello: (m) => ({ t: 'hello', name: peerName(m.name) }),
+  hello: (m) => withKeepAlive({ t: 'hello', name: peerName(m.name) }, m),
   welcome: checkWelcome,
   join: (m) => isPeerId(m.id) ? { t: 'join', id: m.id, name: peerName(m.name), color: colorOr(m.color, 0) } : null,
   pos: checkPosMessage,
   block: checkBlockMessage,
   // The world effects are checked where they are kept (setHostWorldEffects).
   mods: (m) => ({ t: 'mods', world: m.world }),
-  bye: (m) => (m.id === undefined || typeof m.id === 'string' ? { t: 'bye', id: m.id || '' } : null),
+  bye: checkBye,
 };
 
 export function checkMessage(raw) {
@@ -75,7 +75,17 @@ function checkPlayerRecord(m) {
   };
   if (m.name !== undefined) rec.name = peerName(m.name);
   if (m.color !== undefined) rec.color = m.color;
+  if (m.away === true) rec.away = true;
   return rec;
+}
+
+// A goodbye; the host's goodbye to a guest it does not let in says why
+// (`full`), which older pages leave aside.
+function checkBye(m) {
+  if (m.id !== undefined && typeof m.id !== 'string') return null;
+  const msg = { t: 'bye', id: m.id || '' };
+  if (m.full === true) msg.full = true;
+  return msg;
 }
 
 // The id of a relayed copy is optional (the host's own messages carry none).
@@ -103,25 +113,27 @@ function checkBlockChange(x, y, z, type) {
   return { x, y, z, type };
 }
 
-// The host's edits map ("x,y,z" -> key) as a list of valid changes. The
-// cell keys are read character by character: a welcome may hold an edit
-// for every cell of the world.
-function checkEditsMap(map) {
-  const changes = [];
-  if (!isRecord(map)) return changes;
-  for (const name of Object.keys(map)) {
-    const type = map[name];
+// The host's edits map ("x,y,z" -> key) as its valid changes, one by one
+// as they are asked for (a welcome may hold an edit for every cell of the
+// world, taken in slices): { x, y, z, type, key }, where key is the cell's
+// own key ("12,6,15"). A long welcome's map is a Map, read as it comes.
+function* checkedEdits(map) {
+  if (!isRecord(map)) return;
+  for (const [name, type] of map instanceof Map ? map : Object.entries(map)) {
+    if (typeof name !== 'string') continue;
     if (typeof type !== 'string' || (type !== '' && !Object.hasOwn(TYPE_ID, type))) continue;
     const cell = readCellKey(name);
-    if (cell && inWorld(cell[0], cell[1], cell[2])) changes.push({ x: cell[0], y: cell[1], z: cell[2], type });
+    if (!cell || !inWorld(cell[0], cell[1], cell[2])) continue;
+    const key = cell[3] ? name : cell[0] + ',' + cell[1] + ',' + cell[2];
+    yield { x: cell[0], y: cell[1], z: cell[2], type, key };
   }
-  return changes;
 }
 
-// Three whole numbers of one to three digits joined by commas ("12,6,15")
-// as [x, y, z]; null for anything else.
+// Three whole numbers of one to three digits joined by commas ("12,6,15"),
+// read character by character, as [x, y, z, written as a cell's own key
+// (no leading zero)]; null for anything else.
 function readCellKey(name) {
-  const cell = [0, 0, 0];
+  const cell = [0, 0, 0, true];
   let part = 0, digits = 0;
   for (let i = 0; i < name.length; i++) {
     const c = name.charCodeAt(i);
@@ -130,6 +142,7 @@ function readCellKey(name) {
       part++;
       digits = 0;
     } else if (c >= 48 && c <= 57 && digits < CELL_DIGITS) {
+      if (digits === 1 && cell[part] === 0) cell[3] = false;
       cell[part] = cell[part] * 10 + c - 48;
       digits++;
     } else {
@@ -147,8 +160,15 @@ function checkWelcome(m) {
     const rec = checkPlayerRecord(p);
     if (rec && isPeerId(p.id)) players.push(Object.assign({ id: p.id }, rec));
   }
-  return {
-    t: 'welcome', id: m.id, color: colorOr(m.color, 0), edits: checkEditsMap(m.edits),
+  return withKeepAlive({
+    t: 'welcome', id: m.id, color: colorOr(m.color, 0), edits: checkedEdits(m.edits),
     world: m.world, host: checkPlayerRecord(m.host), players,
-  };
+  }, m);
+}
+
+// A hello or a welcome from a page that sends something at least once a
+// second (older pages do not say so, and are not judged by their silence).
+function withKeepAlive(msg, m) {
+  if (m.keepAlive === true) msg.keepAlive = true;
+  return msg;
 }

@@ -1,26 +1,35 @@
-// The room record `mp` and a room's life over PeerJS: creating, joining,
-// leaving and clean-up, the peer and its connections, and what this page
-// sends (mpSendAll, mpSendBlock, mpMyState).
+// A room's life over PeerJS: creating, joining and leaving (the room
+// controls), the peer and its connections, and the room's tick that keeps
+// the room alive and notices dead connections.
 
-import { $, wrapAngle } from '../base/base.js';
+import { $, onClick } from '../base/base.js';
 import { toast } from '../base/toast.js';
-import { setHostWorldEffects } from '../mods/model.js';
-import { shutConnection, guardConnection, packForSending, sendPacked } from './channel.js';
+import { shutConnection, guardConnection, gateOffers, receivingLong, destroyPeer } from './channel.js';
 import {
-  leftRoomText, hasKeptGame, updateHomeBtn, keepOwnGameFirst, KEPT_TEXT,
+  goHome, updateHomeBtn, leftRoomText, hasKeptGame, keepOwnGameFirst, KEPT_TEXT,
 } from './kept-game.js';
 import {
-  mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, hideRoomBox,
-} from './room-box.js';
-import { isPeerId, wrapPhase } from './room-messages.js';
-import { guestReceive, hostReceive, guestConnectionClosed } from './room-protocol.js';
+  watchConnection, connectionLost, connectionAge, memberQuiet, hostQuiet,
+} from './liveness.js';
 import { peerJSLoaded } from './peerjs-source.js';
-import { newRoomPeer, signalTrouble, signalLinkTrouble } from './signal-server.js';
-import { horizontalSpeed, WALKING_SPEED } from '../scene/gait.js';
-import { REMOTES_MAX, HOST_KEY, clearRemotes } from '../scene/remote-figures.js';
-import { isLink } from '../sim/instrument.js';
-import { player } from '../sim/player.js';
-import { formNow } from '../sim/water.js';
+import {
+  mpStatus, takePlayerName, showRoomBox, mpPlayersText, playerName, copyRoomCode,
+} from './room-box.js';
+import { mpCleanup } from './room-end.js';
+import { isPeerId } from './room-messages.js';
+import {
+  guestReceive, hostReceive, guestConnectionClosed, takingWelcome,
+} from './room-protocol.js';
+import { mpSendAll, sendTo, sendKeepAlive } from './room-send.js';
+import {
+  mp, ROOM_TEXT, keepGuest, dropGuest, isWelcomed, setPeer, startAttempt, endAttempt, openAsHost,
+  joinAsGuest, setJoinTimer, markLeaving, setRoomTick,
+} from './room-state.js';
+import { watchServerLink, checkServerLink, serverBack } from './server-link.js';
+import {
+  newRoomPeer, signalTrouble, signalLinkTrouble, showSignalServer,
+} from './signal-server.js';
+import { REMOTES_MAX, HOST_KEY, isRemote } from '../scene/remote-figures.js';
 
 const ROOM_ID_PREFIX = 'tramontilia-';
 const CODE_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
@@ -28,57 +37,71 @@ const CODE_LENGTH = 6;
 const CODE_MIN_LENGTH = 4;
 const CREATE_ATTEMPTS = 4;
 const JOIN_TIMEOUT_MS = 12000;
+// A welcome still arriving or being taken when the join's time is up gets
+// this much longer each time.
+const WELCOME_GRACE_MS = 2000;
 const CONNECTIONS_MAX = 2 * REMOTES_MAX;   // guests in the room and guests still saying hello
-export const ROOM_TEXT = {
-  noPeerJS: '😢 A sala online precisa de internet e não carregou agora. Tente de novo daqui a pouco!',
-  creating: '🌐 Criando a sala…',
-  createFailed: '😢 Não consegui criar a sala agora. Confira a internet e tente de novo!',
-  typeCode: '✏️ Escreva o código da sala do seu amigo!',
-  joinFailed: '😢 Não consegui entrar na sala. Confira o código e a internet!',
-  notFound: '😢 Não achei essa sala. Confira o código e se o seu amigo criou a sala!',
-  receiving: '⏳ Conectado! Recebendo o mundo da sala…',
-  closed: '😢 A sala fechou (o dono saiu). Crie outra sala!',
-  left: '🚪 Você saiu da sala.',
-};
+const ROOM_TICK_MS = 1000;
 
-export let mp = freshRoom();
-
-function freshRoom() {
-  return {
-    role: null, peer: null, code: '', conns: Object.create(null), hostConn: null, myId: '', myColor: 0,
-    connecting: false, leaving: false, joinTimer: 0, createTries: 0, welcomed: new WeakSet(),
-  };
+export function wireRoomControls() {
+  onClick($('mpCreate'), mpCreateRoom);
+  onClick($('mpJoin'), mpJoinRoom);
+  onClick($('mpLeave'), mpLeaveRoom);
+  onClick($('mpCopy'), copyRoomCode);
+  onClick($('homeBtn'), goHome);
+  updateHomeBtn();
+  showSignalServer();
+  const code = $('mpCode');
+  if (code) code.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') mpJoinRoom(); });
 }
 
 export function mpCreateRoom() {
   if (!peerJSLoaded()) { mpStatus(ROOM_TEXT.noPeerJS); return; }
   if (mp.connecting || mp.role) return;
   takePlayerName();
-  mp.connecting = true;
-  mp.createTries++;
+  startAttempt(true);
   const code = drawRoomCode();
   mpStatus(ROOM_TEXT.creating);
   const peer = newPeer(roomPeerId(code));
   if (!peer) { creationFailed({}); return; }
-  peer.on('open', () => { if (mp.peer === peer) roomCreated(code); });
+  wireHostPeer(peer, code);
+}
+
+// Before the room is open an error ends its creation; after it, an error
+// concerns one connection at most (one that could not be made, an offer
+// that makes no sense), or the link to the signalling server, which the
+// peer finds its way back to.
+function wireHostPeer(peer, code) {
+  gateOffers(peer, admitOffer);
+  peer.on('open', () => {
+    if (mp.peer !== peer) return;
+    if (mp.role === 'host') serverBack();
+    else roomCreated(code);
+  });
   peer.on('connection', (conn) => { if (mp.peer === peer && mp.role === 'host') acceptGuest(conn); else shutConnection(conn); });
-  peer.on('error', (err) => { if (mp.peer === peer) creationFailed(err); });
+  peer.on('error', (err) => { if (mp.peer === peer && mp.role !== 'host') creationFailed(err); });
+  watchServerLink(peer, replaceHostPeer);
+}
+
+// The room's id taken again by a new peer: true when one was made.
+function replaceHostPeer() {
+  const peer = newPeer(roomPeerId(mp.code));
+  if (peer) wireHostPeer(peer, mp.code);
+  return !!peer;
 }
 
 function roomCreated(code) {
-  mp.role = 'host';
-  mp.code = code;
-  mp.connecting = false;
-  mp.myColor = 0;
+  openAsHost(code);
   showRoomBox(code);
   mpStatus('✅ Sala criada! Passe o código ' + code + ' para o seu amigo entrar.');
   toast('🌐 Sala ' + code + ' criada! Passe o código para o amigo!', 4200);
   mpPlayersText();
+  startRoomTick();
 }
 
 // A taken id is another room's code: try a fresh one, 4 attempts in all.
 function creationFailed(err) {
-  mp.connecting = false;
+  endAttempt();
   if (err && err.type === 'unavailable-id' && mp.createTries < CREATE_ATTEMPTS) {
     dropPeer();
     mpCreateRoom();
@@ -94,28 +117,37 @@ export function mpJoinRoom() {
   const code = String($('mpCode').value).trim().toUpperCase().slice(0, CODE_LENGTH);
   if (code.length < CODE_MIN_LENGTH) { mpStatus(ROOM_TEXT.typeCode); return; }
   takePlayerName();
-  mp.connecting = true;
+  startAttempt(false);
   mpStatus('🌐 Entrando na sala ' + code + '…');
   const peer = newPeer();
   if (!peer) { joinFailed(); return; }
-  peer.on('open', () => { if (mp.peer === peer) connectToHost(peer, code); });
-  peer.on('error', (err) => { if (mp.peer === peer) joinFailed(err); });
-  // A guest talks to the host alone, though every member learns its id.
+  // A guest talks to the host alone, though every member learns its id:
+  // it takes no offer.
+  gateOffers(peer, () => false);
+  peer.on('open', () => {
+    if (mp.peer !== peer) return;
+    if (mp.hostConn) serverBack();
+    else connectToHost(peer, code);
+  });
+  // Until the host's connection opens an error ends the attempt; then it
+  // is the signalling server's, which the peer finds its way back to.
+  peer.on('error', (err) => { if (mp.peer === peer && !(mp.hostConn && mp.hostConn.open)) joinFailed(err); });
   peer.on('connection', shutConnection);
+  watchServerLink(peer, () => false);
 }
 
 function connectToHost(peer, code) {
   const conn = peer.connect(roomPeerId(code), { reliable: true });
   if (!conn || !guardConnection(conn, true)) { joinFailed(); return; }
-  mp.hostConn = conn;
-  mp.role = 'guest';
-  mp.code = code;
+  joinAsGuest(conn, code);
+  watchConnection(conn);
   conn.on('open', () => { if (mp.hostConn === conn) hostConnectionOpened(conn); });
   conn.on('data', (raw) => { if (mp.hostConn === conn) receiveSafely(guestReceive, raw); });
   conn.on('close', () => { if (mp.hostConn === conn) hostConnectionClosed(); });
-  conn.on('error', () => { /* the close that follows, or the time-out, ends it */ });
+  conn.on('error', () => { /* the close that follows, the room's watch or the time-out ends it */ });
   // Bound to this peer: a later join never inherits this time-out.
-  mp.joinTimer = setTimeout(() => { if (mp.peer === peer) joinTimedOut(); }, JOIN_TIMEOUT_MS);
+  setJoinTimer(setTimeout(() => { if (mp.peer === peer) joinTimedOut(peer); }, JOIN_TIMEOUT_MS));
+  startRoomTick();
 }
 
 // The own game is made ready to be kept first: a guest that cannot keep
@@ -123,16 +155,21 @@ function connectToHost(peer, code) {
 function hostConnectionOpened(conn) {
   keepOwnGameFirst().then((ready) => {
     if (mp.hostConn !== conn) return;
-    mp.connecting = false;
+    endAttempt();
     if (!ready) { mpStatus(KEPT_TEXT.cannotKeep); mpCleanup(false); return; }
-    sendTo(conn, { t: 'hello', name: playerName });
+    sendTo(conn, { t: 'hello', name: playerName, keepAlive: true });
     showRoomBox(mp.code);
     mpStatus(ROOM_TEXT.receiving);
   });
 }
 
-function joinTimedOut() {
+// A welcome still on its way (a large world on a slow link) is waited for.
+function joinTimedOut(peer) {
   if (mp.role !== 'guest' || mp.myId) return;
+  if (receivingLong(mp.hostConn) || takingWelcome()) {
+    setJoinTimer(setTimeout(() => { if (mp.peer === peer) joinTimedOut(peer); }, WELCOME_GRACE_MS));
+    return;
+  }
   // Still connecting: the server knew the room, the pages found no way to each other.
   mpStatus((mp.connecting && signalLinkTrouble()) || ROOM_TEXT.notFound);
   mpCleanup(false);
@@ -140,112 +177,83 @@ function joinTimedOut() {
 
 // Before the welcome any peer error ends the attempt; after it, none does.
 function joinFailed(err) {
-  mp.connecting = false;
+  endAttempt();
   if (mp.myId) return;
   mpStatus(signalTrouble(err) || ROOM_TEXT.joinFailed);
   mpCleanup(false);
 }
 
-// Closed before the welcome, the room did not take this guest (full, or the
-// welcome could not be sent): joining failed, the host has not left.
+// Closed before the welcome, the room did not take this guest (the welcome
+// could not be sent): joining failed, the host has not left.
 function hostConnectionClosed() {
   if (mp.leaving) return;
+  if (mp.myId) toast(ROOM_TEXT.closed, 4200);
   mpStatus(mp.myId ? ROOM_TEXT.closed : ROOM_TEXT.joinFailed);
   mpCleanup(false);
 }
 
-// The welcome tells a guest who it is in the room.
-export function mpTakeIdentity(id, color) {
-  mp.myId = id;
-  mp.myColor = color;
-  clearTimeout(mp.joinTimer);
-  mp.joinTimer = 0;
+// The host's connection died without a close: its page crashed or closed,
+// or a network went away. The code stays in its field for joining again.
+function hostLost() {
+  if (mp.myId) toast(ROOM_TEXT.lostToast, 5200);
+  mpStatus(mp.myId ? ROOM_TEXT.lost : ROOM_TEXT.joinFailed);
+  mpCleanup(false);
 }
 
-// A guest's connection on the host, under its peer id. An id that would
-// pass for the host on the guests' pages is refused, and so is a connection
-// beyond twice a full room; one that has not said hello when a guest's own
-// join would time out is shut, so that silent ones cannot fill the room.
+// The host takes an offer only from a peer id that would not pass for the
+// host on the guests' pages and has no connection yet, and only up to the
+// cap, whether its connections said hello or not.
+function admitOffer(id) {
+  return mp.role === 'host' && isPeerId(id) && id !== HOST_KEY && !mp.conns[id]
+    && Object.keys(mp.conns).length < CONNECTIONS_MAX;
+}
+
+// A guest's connection on the host, under its peer id; the room's tick
+// shuts one that has not said hello when a guest's own join would time
+// out, so that silent ones cannot fill the room.
 function acceptGuest(conn) {
   const id = conn.peer;
-  const crowded = Object.keys(mp.conns).length >= CONNECTIONS_MAX && !mp.conns[id];
-  if (!isPeerId(id) || id === HOST_KEY || crowded) { shutConnection(conn); return; }
+  if (!admitOffer(id)) { shutConnection(conn); return; }
   if (!guardConnection(conn, false)) return;
-  mp.conns[id] = conn;
+  keepGuest(id, conn);
+  watchConnection(conn);
   conn.on('data', (raw) => { if (mp.conns[id] === conn) receiveSafely((m) => hostReceive(id, m), raw); });
   conn.on('close', () => { if (mp.conns[id] === conn) guestConnectionClosed(id); });
-  conn.on('error', () => { /* ignored: a close follows */ });
-  setTimeout(() => { if (mp.conns[id] === conn && !mp.welcomed.has(conn)) dropGuest(id); }, JOIN_TIMEOUT_MS);
-}
-
-export function forgetGuest(id) { delete mp.conns[id]; }
-
-// A connection gets one welcome: true the first time a guest's connection asks.
-export function claimWelcome(id) {
-  const conn = mp.conns[id];
-  if (!conn || mp.welcomed.has(conn)) return false;
-  mp.welcomed.add(conn);
-  return true;
-}
-
-// A guest the room cannot take after all: its page hears the close.
-export function dropGuest(id) {
-  const conn = mp.conns[id];
-  forgetGuest(id);
-  if (conn) shutConnection(conn);
+  conn.on('error', () => { /* ignored: a close, or the room's watch, follows */ });
 }
 
 export function mpLeaveRoom() {
-  mp.leaving = true;
+  markLeaving();
   mpSendAll({ t: 'bye', id: mp.myId });
   mpCleanup(true);
   toast(leftRoomText(), hasKeptGame() ? 4200 : 2600);
 }
 
-// Back outside a room. The fresh record goes in before the peer is
-// destroyed, so the closings that destroying fires belong to no room.
-export function mpCleanup(announce) {
-  const old = mp;
-  mp = freshRoom();
-  clearTimeout(old.joinTimer);
-  destroyPeer(old.peer);
-  clearRemotes();
-  setHostWorldEffects(null);
-  hideRoomBox();
-  mpPlayersText();
-  updateHomeBtn();
-  if (announce) mpStatus(ROOM_TEXT.left);
+function startRoomTick() {
+  setRoomTick(setInterval(roomTick, ROOM_TICK_MS));
 }
 
-export function mpSendAll(msg) {
-  mpSendAllBut(null, msg);
-}
-
-// Packed once for all: as host to every guest but one (or none), as guest to the host.
-export function mpSendAllBut(exceptId, msg) {
+// Once a second in a room: the keep-alive, then the connections judged.
+function roomTick() {
   if (!mp.role) return;
-  const bytes = packForSending(msg);
-  if (mp.role === 'guest') sendPacked(mp.hostConn, bytes);
-  else for (const id of Object.keys(mp.conns)) if (id !== exceptId) sendPacked(mp.conns[id], bytes);
+  const now = performance.now();
+  sendKeepAlive();
+  if (mp.role === 'host') checkGuests(now);
+  else if (mp.hostConn && (connectionLost(mp.hostConn, now) || hostQuiet(mp.hostConn, now))) hostLost();
+  if (mp.role) checkServerLink(now);
 }
 
-export function mpSendBlock(x, y, z, type) {
-  if (mp.role) mpSendAll({ t: 'block', x, y, z, type: type || '' });
-}
-
-// Yaw and walk phase as angles, as every page keeps them from peers.
-export function mpMyState() {
-  const p = player;
-  return {
-    t: 'pos', x: p.x, y: p.y, z: p.z, yaw: wrapAngle(p.yaw), walk: wrapPhase(p.walk),
-    moving: horizontalSpeed(p) > WALKING_SPEED, form: formNow, link: isLink, size: p.size || 1, name: playerName, color: mp.myColor,
-  };
-}
-
-// False when it did not go out (a closing connection, or a message that
-// cannot be packed, told once on the console).
-export function sendTo(conn, msg) {
-  return sendPacked(conn, packForSending(msg));
+// A dead connection, a member that no longer shows itself as a player (or
+// left the room and stayed connected) and one that never said hello go as
+// a closed one goes, and the others hear it.
+function checkGuests(now) {
+  for (const id of Object.keys(mp.conns)) {
+    const conn = mp.conns[id];
+    const silent = isWelcomed(conn) ? memberQuiet(conn, now, isRemote(id)) : connectionAge(conn, now) >= JOIN_TIMEOUT_MS;
+    if (!silent && !connectionLost(conn, now)) continue;
+    dropGuest(id);
+    guestConnectionClosed(id);
+  }
 }
 
 function roomPeerId(code) { return ROOM_ID_PREFIX + code.toLowerCase(); }
@@ -258,24 +266,18 @@ function drawRoomCode() {
 
 // On the signalling server the address chose, else the library's public one.
 function newPeer(id) {
+  let peer = null;
   try {
-    mp.peer = newRoomPeer(id);
-  } catch (e) {
-    mp.peer = null;
-  }
-  return mp.peer;
+    peer = newRoomPeer(id);
+  } catch (e) { /* no peer: the attempt fails */ }
+  setPeer(peer);
+  return peer;
 }
 
 function dropPeer() {
   const peer = mp.peer;
-  mp.peer = null;
+  setPeer(null);
   destroyPeer(peer);
-}
-
-function destroyPeer(peer) {
-  try {
-    if (peer) peer.destroy();
-  } catch (e) { /* already gone */ }
 }
 
 // A fault of our own handlers is raised again outside the library, where the

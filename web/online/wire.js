@@ -2,8 +2,10 @@
 // packMessage writes it without the library's packer, which recurses once
 // per map entry and overflows the stack on a large world; checkPacked walks
 // a received message, bounded by its length, before the library's unpacker
-// trusts the counts it declares.
+// trusts the counts it declares; unpackSteps reads a long checked message
+// (a welcome) as the library does, in steps that may pause.
 
+import { runAtOnce } from '../base/slices.js';
 import { W, D, H } from '../world/voxels.js';
 
 const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours is deeper
@@ -12,6 +14,11 @@ const PACK_DEPTH_MAX = 8;          // a welcome is three deep; nothing of ours i
 const PACK_ENTRIES_MAX = W * D * H;
 const PACK_KEPT_BYTES = 64 * 1024; // the writer's buffer is kept between messages up to this size
 const PROTO_KEY = [...'__proto__'].map((c) => c.charCodeAt(0));
+// Items checked or unpacked between two pauses of the steps.
+const UNPACK_STEP_ITEMS = 4096;
+const LARGE_MAP_ENTRIES = 4096;
+const TEXT_RUN_MAX = 4096;   // characters handed to fromCharCode at once
+const TEXT_SHORT = 24;       // shorter texts are put together character by character
 // Scalars by type byte: how many bytes follow it.
 const PACKED_SCALAR = {
   0xc0: 0, 0xc2: 0, 0xc3: 0, 0xca: 4, 0xcb: 8, 0xcc: 1, 0xcd: 2, 0xce: 4, 0xcf: 8, 0xd0: 1, 0xd1: 2, 0xd2: 4, 0xd3: 8,
@@ -143,10 +150,17 @@ function packNumber(out, v) {
 // "__proto__") and only the types the library writes. One pass over the
 // bytes at most, whatever they declare.
 export function checkPacked(bytes) {
+  return runAtOnce(checkPackedSteps(bytes));
+}
+
+// The same in steps that may pause (yield) every few thousand items: a long
+// message (a welcome) is checked in slices.
+export function* checkPackedSteps(bytes) {
   const end = bytes.length;
   const outerItems = [], outerMap = [];
-  let pos = 0, items = 1, inMap = false;
+  let pos = 0, items = 1, inMap = false, seen = 0;
   for (;;) {
+    if (++seen % UNPACK_STEP_ITEMS === 0) yield;
     if (items === 0) {
       if (!outerItems.length) return pos === end;
       items = outerItems.pop();
@@ -196,4 +210,117 @@ function packedItem(bytes, pos) {
 
 function isProtoKey(bytes, at, size) {
   return size === PROTO_KEY.length && PROTO_KEY.every((c, i) => bytes[at + i] === c);
+}
+
+// The value of checked bytes (checkPacked), as the library's unpacker gives
+// it: a generator that pauses (yields) every few thousand items and returns
+// the value. Texts are decoded as the library decodes them, byte by byte.
+// A map of more entries than LARGE_MAP_ENTRIES (a welcome's edits alone)
+// comes back as a Map, in the order sent: it is then read entry by entry,
+// without gathering its keys first.
+export function* unpackSteps(bytes) {
+  const r = { bytes, pos: 0, items: 0 };
+  const value = yield* unpackItem(r);
+  return value;
+}
+
+function* unpackItem(r) {
+  const t = r.bytes[r.pos];
+  if (isContainerType(t)) return yield* unpackContainer(r);
+  return unpackScalar(r);
+}
+
+function isContainerType(t) {
+  return (t >= 0x80 && t <= 0x9f) || (t >= 0xdc && t <= 0xdf);
+}
+
+// A map or an array, filled item by item; a nested one is read through.
+function* unpackContainer(r) {
+  const item = packedItem(r.bytes, r.pos);
+  r.pos += item.head;
+  const isMap = item.kind === 'map', large = isMap && item.size > LARGE_MAP_ENTRIES;
+  const out = large ? new Map() : isMap ? {} : new Array(item.size);
+  for (let i = 0; i < item.size; i++) {
+    if (++r.items % UNPACK_STEP_ITEMS === 0) yield;
+    const key = isMap ? unpackScalar(r) : i;
+    const value = isContainerType(r.bytes[r.pos]) ? yield* unpackContainer(r) : unpackScalar(r);
+    if (large) out.set(key, value);
+    else out[key] = value;
+  }
+  return out;
+}
+
+function unpackScalar(r) {
+  const b = r.bytes, t = b[r.pos];
+  if (t < 0x80) { r.pos++; return t; }
+  if (t >= 0xe0) { r.pos++; return t - 0x100; }
+  const item = packedItem(b, r.pos);
+  const at = r.pos + item.head;
+  r.pos = at + item.size;
+  if (item.kind === 'str') return unpackText(b, at, item.size);
+  if (item.kind === 'bin') return b.buffer.slice(b.byteOffset + at, b.byteOffset + at + item.size);
+  if (t === 0xc0) return null;
+  if (t === 0xc2 || t === 0xc3) return t === 0xc3;
+  if (t === 0xca) return unpackFloat(readUint(b, at, 4));
+  if (t === 0xcb) return unpackDouble(readUint(b, at, 4), readUint(b, at + 4, 4));
+  const n = readUint(b, at, item.size);
+  const signed = t >= 0xd0;
+  return signed && n >= 2 ** (8 * item.size - 1) ? n - 2 ** (8 * item.size) : n;
+}
+
+function readUint(b, at, size) {
+  let n = 0;
+  for (let i = 0; i < size; i++) n = n * 256 + b[at + i];
+  return n;
+}
+
+// The library's own reading of UTF-8, where a byte below 0xa0 is one
+// character: runs of those (keys, kinds, cell keys) are taken whole.
+function unpackText(b, at, size) {
+  const end = at + size;
+  let i = at;
+  while (i < end && b[i] < 0xa0) i++;
+  if (i === end) return textOfBytes(b, at, end);
+  let s = textOfBytes(b, at, i);
+  while (i < end) {
+    const c = b[i];
+    let code;
+    if (c < 0xa0) {
+      code = c;
+      i++;
+    } else if ((c ^ 0xc0) < 0x20) {
+      code = ((c & 0x1f) << 6) | (b[i + 1] & 0x3f);
+      i += 2;
+    } else if ((c ^ 0xe0) < 0x10) {
+      code = ((c & 0x0f) << 12) | ((b[i + 1] & 0x3f) << 6) | (b[i + 2] & 0x3f);
+      i += 3;
+    } else {
+      code = ((c & 0x07) << 18) | ((b[i + 1] & 0x3f) << 12) | ((b[i + 2] & 0x3f) << 6) | (b[i + 3] & 0x3f);
+      i += 4;
+    }
+    s += String.fromCodePoint(code);
+  }
+  return s;
+}
+
+function textOfBytes(b, from, to) {
+  let s = '';
+  if (to - from <= TEXT_SHORT) {
+    for (let i = from; i < to; i++) s += String.fromCharCode(b[i]);
+    return s;
+  }
+  for (let i = from; i < to; i += TEXT_RUN_MAX) s += String.fromCharCode.apply(null, b.subarray(i, Math.min(to, i + TEXT_RUN_MAX)));
+  return s;
+}
+
+// IEEE numbers as the library works them out (a zero's sign, infinities
+// and NaN come out as it makes them).
+function unpackFloat(u) {
+  const sign = u >> 31, exp = ((u >> 23) & 0xff) - 127, fraction = (u & 0x7fffff) | 0x800000;
+  return (sign === 0 ? 1 : -1) * fraction * 2 ** (exp - 23);
+}
+
+function unpackDouble(h, l) {
+  const sign = h >> 31, exp = ((h >> 20) & 0x7ff) - 1023, hfrac = (h & 0xfffff) | 0x100000;
+  return (sign === 0 ? 1 : -1) * (hfrac * 2 ** (exp - 20) + l * 2 ** (exp - 52));
 }

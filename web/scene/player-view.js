@@ -26,6 +26,7 @@ const HAND_SWING_WALK = 0.05;
 const SPECTATOR_ALPHA = 0.45;
 const LINK_TAG = '🎵 Link';
 const REMOTE_DEFAULT_NAME = 'Amigo';
+const AWAY_MARK = ' 💤 ausente';   // a player whose page is hidden
 const BOAT_HAND = [
   // at(f, r, u), size (times s except f, r, u), colour, pitch
   { at: [1.15, 0, -1.05], size: [0.8, 0.34, 0.9], color: '#a9743f', pitch: -0.3 },
@@ -157,7 +158,8 @@ function collectNameTags() {
   for (const key of Object.keys(remotes)) {
     const r = remotes[key];
     if (!inLoadedChunk(r.x, r.z)) continue;
-    tags.push({ x: r.x, y: r.y + 2.3 * (r.size || 1), z: r.z, text: r.name || REMOTE_DEFAULT_NAME, link: !!r.link });
+    const text = (r.name || REMOTE_DEFAULT_NAME) + (r.away ? AWAY_MARK : '');
+    tags.push({ x: r.x, y: r.y + 2.3 * (r.size || 1), z: r.z, text, link: !!r.link });
   }
   return tags;
 }

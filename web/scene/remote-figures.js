@@ -21,19 +21,21 @@ export function addRemote(key, name, color) {
   if (!remotes[key] && remotesFull()) return null;
   remotes[key] = {
     x: spawnPos.x, y: spawnPos.y, z: spawnPos.z, yaw: 0, walk: 0, moving: false,
-    form: 'normal', link: false, size: 1, name: name || FRIEND_NAME, color: color || 0,
+    form: 'normal', link: false, size: 1, name: name || FRIEND_NAME, color: color || 0, away: false,
   };
   return remotes[key];
 }
 
 // Copies a checked position record over a known player's; a record about
-// anybody else is ignored (null).
+// anybody else is ignored (null). A player is away (its page hidden) only
+// while its records say so.
 export function placeRemote(key, rec) {
   const r = remotes[key];
   if (!r) return null;
   for (const f of POS_FIELDS) r[f] = rec[f];
   if (rec.name !== undefined) r.name = rec.name;
   if (rec.color !== undefined) r.color = rec.color;
+  r.away = rec.away === true;
   return r;
 }
 

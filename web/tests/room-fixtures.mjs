@@ -20,8 +20,9 @@ function freePort() {
 // An offer to an id nobody holds expires after a second rather than the
 // server's default five, so that a join to a room that does not exist fails
 // as soon; offers to connected peers go through at once either way.
-export async function startSignalling() {
-  const port = await freePort();
+// `port` starts it again where a stopped one was.
+export async function startSignalling({ port } = {}) {
+  port ||= await freePort();
   const args = [SIGNALLING, '--port', String(port), '--host', '127.0.0.1', '--path', '/', '--expire_timeout', '1000'];
   const proc = spawn(process.execPath, args, {
     stdio: ['ignore', 'pipe', 'inherit'],
@@ -110,6 +111,28 @@ export async function joinRoom(page, code, name) {
   return page.evaluate(() => mp.myId);
 }
 
+// fn({ host, guests, code, ids }) in a room of real pages: a host named
+// "Dona" (opened with `host` options) and a guest for each of `guests`'
+// names, joined in that order (ids: theirs). The pages are closed
+// afterwards, whatever happens.
+export async function inRoom(env, { guests = [], host: hostOptions = {} }, fn) {
+  const pages = [];
+  try {
+    const host = await roomPage(env, hostOptions);
+    pages.push(host);
+    const code = await createRoom(host, 'Dona');
+    const ids = [];
+    for (const name of guests) {
+      const guest = await roomPage(env);
+      pages.push(guest);
+      ids.push(await joinRoom(guest, code, name));
+    }
+    await fn({ host, guests: pages.slice(1), code, ids });
+  } finally {
+    await closePages(...pages);
+  }
+}
+
 // Keeps every message the page's room code receives, raw, in window.__got.
 export async function recordMessages(page) {
   await page.evaluate(() => {
@@ -133,5 +156,57 @@ export async function assertNoErrors(assert, ...pages) {
   for (const p of pages) {
     assert.deepEqual(p.errors.map(String), []);
     assert.notEqual(await p.evaluate(() => $('errBox').style.display), 'block', 'error box stays hidden');
+  }
+}
+
+// The page's tab crashes, as a renderer that ran out of memory does: its
+// connections die without a word.
+// (The command never answers, and the session it went through is let go
+// here: closing the page would wait on it for good.)
+export async function crashPage(page) {
+  const cdp = await page.session();
+  const crashed = page.pw.waitForEvent('crash');
+  cdp.send('Page.crash').catch(() => {});
+  await crashed;
+  page.cdp = null;
+  cdp.detach().catch(() => {});
+}
+
+// In Firefox, a tab opened over the page in its window hides it, as a
+// player switching tabs does (timers come about once a second, no frames);
+// the function returned shows it again.
+export async function hideFirefoxPage(page) {
+  const context = page.pp.mainFrame().browsingContext;
+  const cover = await page.pp.browserContext().userContext.createBrowsingContext('tab', { referenceContext: context });
+  await page.waitForFunction(() => document.hidden);
+  return async () => {
+    await cover.close();
+    await page.waitForFunction(() => !document.hidden);
+  };
+}
+
+// In a page: n bare PeerJS peers that join the room with the given code,
+// each saying hello and then, unless `silent`, its position every
+// `every` ms as a player would. window.__bots lists them: { peer, conn,
+// open, got (messages received), timer }.
+export function startBots({ code, n, silent = false, every = 100, keepAlive = true }) {
+  window.__bots = window.__bots || [];
+  for (let i = 0; i < n; i++) {
+    const bot = { peer: new window.Peer(), conn: null, open: false, got: 0, timer: 0 };
+    window.__bots.push(bot);
+    bot.peer.on('open', () => {
+      bot.conn = bot.peer.connect('tramontilia-' + code.toLowerCase(), { reliable: true });
+      bot.conn.on('data', () => { bot.got++; });
+      bot.conn.on('open', () => {
+        bot.open = true;
+        bot.conn.send(keepAlive ? { t: 'hello', name: 'Robo' + i, keepAlive: true } : { t: 'hello', name: 'Robo' + i });
+        if (silent) return;
+        bot.timer = setInterval(() => {
+          if (!bot.conn.open) return;
+          bot.conn.send({ t: 'pos', x: 20 + (i % 10), y: 9, z: 30 + Math.floor(i / 10), yaw: 0, walk: 0, moving: false,
+            form: 'normal', link: false, size: 1, name: 'Robo' + i, color: 1 });
+        }, every);
+      });
+    });
   }
 }

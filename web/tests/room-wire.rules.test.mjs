@@ -1,10 +1,12 @@
 // Room messages on the wire: the page packs them as PeerJS's own BinaryPack
-// does (checked against the library's packer and unpacker), and checks the
-// structure of what it receives before the library unpacks it.
+// does (checked against the library's packer and unpacker), checks the
+// structure of what it receives before the library unpacks it, and unpacks
+// a long one in steps as the library would.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { pack, unpack } from 'peerjs-js-binarypack';
-import { packMessage, checkPacked } from '../online/wire.js';
+import { packMessage, checkPacked, unpackSteps } from '../online/wire.js';
+import { runAtOnce } from '../base/slices.js';
 import { W, D, H } from '../world/voxels.js';
 
 const bytesOf = (b) => [...new Uint8Array(b)];
@@ -101,4 +103,33 @@ test('a message whose declared lengths or counts do not fit its bytes is refused
   const welcome = bytesOf(pack(SAME_AS_LIBRARY.at(-1)[1]));
   const cuts = Array.from({ length: welcome.length }, (_, n) => welcome.slice(0, n));
   assert.deepEqual(check(cuts), cuts.map(() => false));
+});
+
+test('a long message unpacked in steps is what the library unpacks, a large map as a Map in the order sent', () => {
+  const stepsOf = (bytes) => {
+    const steps = unpackSteps(bytes);
+    let pauses = 0, r;
+    while (!(r = steps.next()).done) pauses++;
+    return { value: r.value, pauses };
+  };
+  const libraryValue = (bytes) => unpack(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+  const cases = [...SAME_AS_LIBRARY.map(([name, v]) => [name, v]), ...BEYOND_LIBRARY.map(([name, make]) => [name, make()]),
+    ['bytes the library reads as one character each', '\u0080\u009f'], ['floats', [1.5, -0.1]]];
+  for (const [name, value] of cases) {
+    const bytes = packMessage(value);
+    const mine = runAtOnce(unpackSteps(bytes)), theirs = libraryValue(bytes);
+    const plain = (v) => JSON.stringify(v, (k, x) => (x instanceof Map ? Object.fromEntries(x) : x));
+    assert.equal(plain(mine), plain(theirs), name);
+  }
+  // Texts the library decodes its own way, byte by byte, and a float32.
+  for (const raw of [hex('a2 c3 28'), hex('a3 e2 82 ac'), hex('a4 f0 9f 8e 89'), hex('ca 3f c0 00 00'), hex('d3 ff ff ff ff ff ff ff fe')]) {
+    const bytes = new Uint8Array(raw);
+    assert.deepEqual(runAtOnce(unpackSteps(bytes)), libraryValue(bytes), raw.join(' '));
+  }
+  // A welcome of 70,000 edits: its map comes back as a Map, and the
+  // unpacking pauses every few thousand items.
+  const edits = keysObject(70000);
+  const { value, pauses } = stepsOf(packMessage({ t: 'welcome', edits }));
+  assert.ok(value.edits instanceof Map && pauses >= 10, String(pauses));
+  assert.deepEqual([...value.edits.keys()], Object.keys(edits));
 });

@@ -1,6 +1,7 @@
-// Rooms against a member who floods the others with valid messages, or whose
-// welcome cannot be sent, between real pages over loopback WebRTC. The
-// other hostile members are in rooms-hostile.test.mjs.
+// Rooms against a member who floods the others with valid messages (blocks,
+// hellos, positions, joins, mods records), or whose welcome cannot be sent,
+// between real pages over loopback WebRTC. The other hostile members are in
+// rooms-hostile.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -96,6 +97,50 @@ test('a welcome that cannot be sent is told once and the guest hears at once tha
     }
     assert.deepEqual(await host.evaluate(() => [window.__warned, Object.keys(remotes).length, $('mpPlayers').textContent]),
       [['Sala: uma mensagem "welcome: sem espaço" não pôde ser enviada.'], 0, '👥 Na sala: Dona']);
+    await assertNoErrors(assert, host, guest);
+  } finally {
+    await closePages(host, guest);
+  }
+});
+
+// In a guest: how often the mods are re-applied and the room's mods are
+// announced, and when the first and the last mods record came.
+function countModApplies() {
+  const w = window.__mods = { applies: 0, toasts: 0, first: 0, last: 0 };
+  const apply = applyModEffects, say = toast, receive = guestReceive;
+  window.applyModEffects = (...args) => { w.applies++; return apply(...args); };
+  window.toast = (text, ms) => { if (text === '🧩 Os mods do mundo da sala foram atualizados!') w.toasts++; return say(text, ms); };
+  window.guestReceive = (raw) => {
+    if (raw && raw.t === 'mods') { w.last = performance.now(); w.first ||= w.last; }
+    receive(raw);
+  };
+}
+
+test('a flood of mods records costs a guest a few re-applies and one toast a second; identical ones cost nothing', async () => {
+  const host = await roomPage(env);
+  const guest = await roomPage(env, { query: '' });
+  try {
+    const code = await createRoom(host, 'Dona');
+    const id = await joinRoom(guest, code, 'Ana');
+    await guest.evaluate(countModApplies);
+    const flood = (records, x) => host.evaluate(([id, records, x]) => {
+      const conn = mp.conns[id];
+      for (const world of records) conn.send({ t: 'mods', world });
+      window.__tramo.setBlock(x, 20, 60, 'glass');
+    }, [id, records, x]);
+
+    const same = await host.evaluate(() => worldModState());
+    await flood(Array(1000).fill(same), 60);
+    await waitBlock(guest, [60, 20, 60], 'glass');
+    assert.deepEqual(await guest.evaluate(() => [window.__mods.applies, window.__mods.toasts]), [0, 0]);
+
+    const look = (sky) => ({ sky, blocks: 'candy', daylock: null, apples: false, realistic: false });
+    await flood(Array.from({ length: 3000 }, (_, i) => look(i % 2 ? '#445566' : '#112233')), 61);
+    await waitBlock(guest, [61, 20, 60], 'glass');
+    await guest.waitForFunction(() => effMods.sky === '#445566' && effMods.blocks === 'candy');
+    const m = await guest.evaluate(() => window.__mods);
+    const span = m.last - m.first + 300;
+    assert.ok(m.applies <= Math.ceil(span / 300) + 1 && m.toasts >= 1 && m.toasts <= Math.ceil(span / 1000) + 1, JSON.stringify(m));
     await assertNoErrors(assert, host, guest);
   } finally {
     await closePages(host, guest);

@@ -106,6 +106,8 @@ test('the host relays with the sender\'s own id; invalid and malformed messages 
     const code = await createRoom(host, 'Dona');
     const anaId = await joinRoom(ana, code, 'Ana');
     const biaId = await joinRoom(bia, code, '<i>Cris</i>');
+    // No keep-alives here: every position a page hears is one the test sent.
+    for (const p of [host, ana, bia]) await p.evaluate(() => { window.sendKeepAlive = () => {}; });
     for (const p of [host, ana, bia]) await recordMessages(p);
     const send = (fromPage, msgs) => fromPage.evaluate((msgs) => { for (const m of msgs) mp.hostConn.send(m); }, msgs);
     const good = await ana.evaluate(() => Object.assign(mpMyState(), { x: 33.5, z: 34.5, name: 'Ana de Tal Nome Comprido' }));
@@ -116,7 +118,7 @@ test('the host relays with the sender\'s own id; invalid and malformed messages 
     await bia.waitForFunction((id) => remotes[id] && remotes[id].x === 33.5, anaId);
     assert.equal((await remotesOf(host))[biaId].x, 12.5);
     assert.equal((await remotesOf(host))[anaId].name, 'Ana de Tal Nom');
-    assert.deepEqual((await got(bia, 'pos')).map((m) => m.id), [anaId]);
+    assert.deepEqual((await got(bia, 'pos')).filter((m) => m.x === 33.5).map((m) => m.id), [anaId]);
 
     // Bad positions, bad blocks and messages of no use are all dropped; a
     // good block after them shows they were read.
@@ -135,7 +137,7 @@ test('the host relays with the sender\'s own id; invalid and malformed messages 
     assert.equal(await blockAt(host, ...cell), was);
     assert.equal(await blockAt(bia, ...cell), was);
     assert.equal(await host.evaluate(() => Object.keys(edits).length), before.edits + 1);
-    assert.deepEqual((await got(bia, 'pos')).length, 1, 'no bad position was relayed');
+    assert.deepEqual((await got(bia, 'pos')).filter((m) => m.x !== 33.5).length, 0, 'no bad position was relayed');
     assert.deepEqual(await bia.evaluate(() => window.__got.filter((m) => m && m.t === 'block').length), 1);
     assert.equal(await host.evaluate(() => effMods.sky), null);
 

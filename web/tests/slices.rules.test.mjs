@@ -1,7 +1,7 @@
 // Long work in short tasks, in node: the runner of the page's start.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { runInSlices, runAtOnce } from '../base/slices.js';
+import { runInSlices, runInSlicesNow, runAtOnce } from '../base/slices.js';
 
 const busy = (ms) => { const until = performance.now() + ms; while (performance.now() < until) { /* a long step */ } };
 
@@ -33,4 +33,22 @@ test('a sequence in slices starts after the caller\'s task, gets its promises\' 
   log.push(['caller', task()]);
   await ended;
   assert.deepEqual(log, [['caller', 0], ['start', 1], ['atlas', 2], ['long', 2], ['long', 3], ['long', 4]]);
+});
+
+test('a sequence in slices started now runs its first slice in the caller\'s task, and the rest after it', async () => {
+  const log = [];
+  const ended = new Promise((resolve) => {
+    runInSlicesNow((function* () {
+      log.push('first');
+      yield;
+      busy(10);
+      log.push('long');
+      yield;
+      log.push('after');
+      resolve();
+    })());
+  });
+  log.push('caller');
+  await ended;
+  assert.deepEqual(log, ['first', 'long', 'caller', 'after']);
 });

@@ -104,11 +104,13 @@ export function* loadEditsFromSteps(saved) {
   }
 }
 
-// An edit received from a room, already checked: written and kept, as a
-// saved one is, under its cell key.
-export function applyRoomEdit(x, y, z, type) {
-  setBlockRaw(x, y, z, type);
-  recordEdit(cellKey(x, y, z), type);
+// A room's whole edits map of `count` members, checked, under cell keys and
+// already written into the world, in place of a map just cleared: this
+// page's own from now on, saved soon as a whole new world.
+export function takeRoomEdits(map, count) {
+  edits = map;
+  editCount = count;
+  scheduleSave(editsSaver);
 }
 
 // One saved member: a cell key of three whole numbers and a block-key text.
