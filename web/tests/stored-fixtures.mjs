@@ -5,9 +5,9 @@ export const SAVE_TROUBLE = '💾 O navegador não deixou salvar o jogo (o armaz
 
 // In the page: the first n cells of the world edited, layer by layer from
 // the bottom, with five kinds in turn (air among them), starting `turn`
-// kinds on (another world of as many edits): spec is n or [n, turn].
-export function fillWorld(spec) {
-  const [count, turn = 0] = [].concat(spec);
+// kinds on (another world of as many edits): `size` is n or [n, turn].
+export function fillWorld(size) {
+  const [count, turn = 0] = [].concat(size);
   const kinds = ['stone', 'glass', 'sand', 'brick', ''];
   let i = turn;
   const n = count + turn;
